@@ -1,0 +1,45 @@
+// A component: something attached to a scene object. Scripts (Script.h) are
+// components with lifecycle hooks; engine components such as colliders or
+// audio sources may be plain components.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Ref.h"
+
+namespace engine {
+
+class Engine;
+class Object;
+class Transform;
+
+class Component : public Trackable {
+ public:
+  ~Component() override;
+
+  [[nodiscard]] Object& object() const { return *object_; }
+  [[nodiscard]] Transform& transform() const;
+  [[nodiscard]] Engine& engine() const;
+  // True once destruction of this component or its object has been asked.
+  [[nodiscard]] bool isDoomed() const;
+
+  template <class T>
+  [[nodiscard]] T* getComponent() const;
+
+ protected:
+  Component() = default;
+  // Called once when attached, before any hook; for engine components that
+  // register with a system. Scripts use onCreate instead.
+  virtual void onAttached() {}
+  // Called once just before the component is deleted (after onDestroy for scripts).
+  virtual void onDetached() {}
+
+ private:
+  friend class Engine;
+  friend class Object;
+  Object* object_ = nullptr;
+  bool doomed_ = false;
+  int64_t registrySlot_ = -1;  // index in the engine's component list
+};
+
+}  // namespace engine

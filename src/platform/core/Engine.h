@@ -1,0 +1,271 @@
+// The engine: owns every scene object, runs the frame loop, keeps time, loads
+// scenes, builds templates, and holds the services scripts reach.
+//
+// Sections: construction and the current engine · objects · creation batches ·
+// searching · the frame · time · scenes · templates and resources · systems ·
+// services.
+//
+// Frame order (step()): input (systems' beginFrame) → onFirstFrame of new
+// scripts → the fixed physics steps due (each: every onPhysicsStep, then the
+// systems' physicsStep) → onFrame → due sequences and scheduled calls →
+// animation → onLateFrame → rendering → end-of-frame destruction → scene switch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/AsyncSceneLoad.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/EventRecord.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Script.h"
+#include "platform/core/Services.h"
+
+namespace engine {
+
+class PrefStore;
+
+struct EngineConfig {
+  double fixedStep = 0.02;             // seconds of scaled time per physics step
+  double maxDeltaTime = 1.0 / 3.0;     // a longer frame advances scaled time by this much
+  uint64_t randomSeed = 12345;
+  size_t eventCapacity = 8192;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine scripts run in (the most recently constructed live one).
+  [[nodiscard]] static Engine& current();
+  [[nodiscard]] static bool hasCurrent();
+
+  // ---- Objects -----------------------------------------------------------------
+  // Creates an object (under `parent` if given, keeping local values at zero).
+  // An object created inactive, or under an inactive parent, gets its scripts'
+  // onCreate when it is first activated.
+  Object* createObject(std::string name = "Object", Object* parent = nullptr, bool active = true);
+  // Marks for destruction at the end of the frame (with its children).
+  void destroy(Object* object);
+  void destroy(Component* component);
+  // Destroys after `seconds` of scaled time.
+  void destroy(Object* object, double seconds);
+  // Marks the object's root to survive scene loads.
+  void keepAcrossLoads(Object* object);
+  [[nodiscard]] size_t objectCount() const { return liveObjects_; }
+  // Root objects, in creation order (inactive ones too).
+  [[nodiscard]] std::vector<Object*> rootObjects() const;
+
+  // While a batch is open, new objects and components get no hooks; when the
+  // outermost batch closes, every script created in it gets onCreate and
+  // onEnable in creation order. Scene builds and templates run in a batch, so
+  // all their objects exist before any onCreate.
+  class CreationBatch {
+   public:
+    explicit CreationBatch(Engine& e);
+    ~CreationBatch();
+    CreationBatch(const CreationBatch&) = delete;
+    CreationBatch& operator=(const CreationBatch&) = delete;
+
+   private:
+    Engine& engine_;
+  };
+
+  // ---- Searching -----------------------------------------------------------------
+  // Components of type T on active objects, in creation order; doomed ones are skipped.
+  template <class T>
+  [[nodiscard]] T* findObjectOfType() const;
+  template <class T>
+  [[nodiscard]] std::vector<T*> findObjectsOfType() const;
+  // An active object by name, or by a path from a root ("Canvas/Menu/Play").
+  [[nodiscard]] Object* findObject(std::string_view nameOrPath) const;
+  [[nodiscard]] Object* findWithTag(std::string_view tag) const;
+
+  // ---- The frame ----------------------------------------------------------------------
+  // Runs one frame that took `realDelta` seconds of real time.
+  void step(double realDelta);
+  // Runs `frames` frames of `realDelta` each.
+  void run(int frames, double realDelta);
+  // Runs frames of `realDelta` until `seconds` of real time have passed.
+  void runFor(double seconds, double realDelta = 1.0 / 60.0);
+
+  // ---- Time -------------------------------------------------------------------------------
+  [[nodiscard]] double timeScale() const { return timeScale_; }
+  // 1 normal, 0 frozen; negative values are refused with an error. Recorded.
+  void setTimeScale(double scale);
+  // Scaled frame time (0 while frozen); the fixed step inside onPhysicsStep.
+  [[nodiscard]] double deltaTime() const { return inPhysicsStep_ ? fixedStepNow_ : deltaTime_; }
+  [[nodiscard]] double unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  // Scaled seconds since start.
+  [[nodiscard]] double time() const { return clock_.scaled; }
+  // Real seconds since start.
+  [[nodiscard]] double realTime() const { return clock_.real; }
+  [[nodiscard]] double fixedStep() const { return config_.fixedStep; }
+  [[nodiscard]] uint64_t frameCount() const { return clock_.frame; }
+  [[nodiscard]] bool inPhysicsStep() const { return inPhysicsStep_; }
+
+  // ---- Scenes -----------------------------------------------------------------------------
+  using SceneBuilder = std::function<void(Engine&)>;
+  using PrepareStep = std::function<void()>;
+  // Registers a scene. `prepare` steps (loading data, warming caches) run one
+  // per frame during an asynchronous load; `build` creates the objects.
+  void registerScene(std::string name, SceneBuilder build, std::vector<PrepareStep> prepare = {});
+  [[nodiscard]] bool hasScene(std::string_view name) const;
+  // Switches at the end of this frame: every object not kept across loads is
+  // destroyed, then the scene is built. An unknown name logs an error, changes
+  // nothing and returns false.
+  bool loadScene(std::string_view name);
+  // Loads over the coming frames. An unknown name logs an error and returns a
+  // handle that is done and failed at once; the current scene keeps running.
+  std::shared_ptr<AsyncSceneLoad> loadSceneAsync(std::string_view name);
+  [[nodiscard]] const std::string& activeScene() const { return activeScene_; }
+  // Releases cached assets nothing references any more. Recorded.
+  void releaseUnusedAssets();
+  // A cache that can drop unreferenced assets; returns how many it dropped.
+  void addAssetCache(std::function<size_t()> purge) { assetCaches_.push_back(std::move(purge)); }
+
+  // ---- Templates and resources ----------------------------------------------------
+  // Builds the root of a template under `parent` (local values as the template
+  // sets them) and returns it.
+  using TemplateBuilder = std::function<Object*(Engine&, Object* parent)>;
+  void registerTemplate(std::string path, TemplateBuilder build);
+  [[nodiscard]] bool hasTemplate(std::string_view path) const;
+  // Creates a copy of a template; its scripts' onCreate have run on return. An
+  // unknown path logs an error and returns nullptr.
+  Object* instantiate(std::string_view path, Object* parent = nullptr);
+
+  // ---- Systems --------------------------------------------------------------------------
+  // The system of type T, created on first use; systems run in creation order.
+  template <class T>
+  T& system();
+  template <class T>
+  [[nodiscard]] T* findSystem() const;
+
+  // ---- Services -------------------------------------------------------------------------
+  [[nodiscard]] EventRecord& events() { return events_; }
+  // Adds an entry stamped with the current frame and times.
+  void record(std::string kind, std::string subject = {}, std::string detail = {},
+              double value = 0.0);
+  [[nodiscard]] Services& services() { return services_; }
+  [[nodiscard]] Random& random() { return random_; }
+  [[nodiscard]] PrefStore& prefs() { return *prefs_; }
+  void setPrefs(std::unique_ptr<PrefStore> store);
+  [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
+
+ private:
+  friend class Object;
+  friend class Script;
+
+  void registerComponent(Component* c);
+  void awaken(Script* s);
+  void activateTree(Object* o);
+  void deactivateTree(Object* o);
+  void refreshHierarchy(Object* o, bool parentActive);
+  void queueStart(Script* s);
+  void forgetStart(Script* s);
+  void runFirstFrames();
+  void runPhysicsSteps();
+  void destroyNow(Object* o);
+  void destroyComponentNow(Component* c);
+  void processDestroyQueue();
+  void processSceneSwitch();
+  void switchScene(const std::string& name);
+  void compact();
+  void stamp(Event& e) const;
+
+  EngineConfig config_;
+  Clock clock_;
+  double timeScale_ = 1.0;
+  double deltaTime_ = 0.0;
+  double unscaledDeltaTime_ = 0.0;
+  double fixedStepNow_ = 0.0;
+  double physicsAccumulator_ = 0.0;
+  bool inPhysicsStep_ = false;
+  bool inFrame_ = false;
+  Engine* previous_ = nullptr;
+
+  std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone
+  std::vector<Script*> scripts_;                  // creation order, null when gone
+  std::vector<Component*> components_;            // creation order, null when gone
+  size_t liveObjects_ = 0;
+  size_t tombstones_ = 0;
+  uint64_t nextObjectId_ = 1;
+
+  int batchDepth_ = 0;
+  std::vector<Ref<Component>> batchPending_;
+  std::vector<Script*> startQueue_;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Component>> destroyComponentQueue_;
+
+  struct SceneDef {
+    SceneBuilder build;
+    std::vector<PrepareStep> prepare;
+  };
+  std::map<std::string, SceneDef, std::less<>> scenes_;
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  std::shared_ptr<AsyncSceneLoad> pendingAsync_;
+  std::vector<std::function<size_t()>> assetCaches_;
+
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+
+  EventRecord events_;
+  Services services_;
+  Random random_;
+  std::unique_ptr<PrefStore> prefs_;
+  Scheduler scheduler_{clock_};
+};
+
+// ---- template definitions --------------------------------------------------------
+
+template <class T>
+T* Engine::findObjectOfType() const {
+  for (Component* c : components_) {
+    if (!c || c->doomed_ || !c->object_->activeInHierarchy() || c->object_->isDoomed()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType() const {
+  std::vector<T*> out;
+  for (Component* c : components_) {
+    if (!c || c->doomed_ || !c->object_->activeInHierarchy() || c->object_->isDoomed()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T& Engine::system() {
+  auto it = systemIndex_.find(std::type_index(typeid(T)));
+  if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+  auto sys = std::make_unique<T>();
+  T& ref = *sys;
+  systemIndex_[std::type_index(typeid(T))] = sys.get();
+  systems_.push_back(std::move(sys));
+  return ref;
+}
+
+template <class T>
+T* Engine::findSystem() const {
+  auto it = systemIndex_.find(std::type_index(typeid(T)));
+  return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+}  // namespace engine
