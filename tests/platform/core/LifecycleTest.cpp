@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+using enginetest::HookLog;
+using enginetest::kFrame;
+using enginetest::Recorder;
+
+TEST(Lifecycle, HooksRunInFrameOrder) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  Object* o = e.createObject("A");
+  auto* r = o->addComponent<Recorder>(&log, "a");
+  r->logPerFrame = true;
+  // onCreate and onEnable run inside addComponent.
+  EXPECT_EQ(log, (HookLog{"a:create", "a:enable"}));
+  log.clear();
+  e.step(0.02);  // exactly one physics step is due
+  EXPECT_EQ(log, (HookLog{"a:first", "a:physics", "a:frame", "a:late"}));
+  log.clear();
+  e.destroy(o);
+  EXPECT_TRUE(log.empty()) << "destruction waits for the end of the frame";
+  e.step(0.02);
+  EXPECT_EQ(log, (HookLog{"a:disable", "a:destroy"}))
+      << "a doomed object gets no per-frame hook, only its last two";
+}
+
+TEST(Lifecycle, ObjectCreatedDuringAFrameStartsNextFrame) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  Recorder* child = nullptr;
+  auto* maker = e.createObject("Maker")->addComponent<Recorder>(&log, "m");
+  maker->onFrameDo = [&](Recorder& self) {
+    if (self.frames == 1) child = self.engine().createObject("New")->addComponent<Recorder>(&log, "n");
+  };
+  e.step(kFrame);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->frames, 0) << "a script created in onFrame does not get that frame";
+  e.step(kFrame);
+  EXPECT_EQ(child->frames, 1);
+  EXPECT_EQ(log, (HookLog{"m:create", "m:enable", "m:first", "n:create", "n:enable", "n:first"}));
+}
+
+TEST(Lifecycle, ScriptsCreatedInFirstFrameStartBeforeAnyUpdate) {
+  Engine e;
+  Recorder* late = nullptr;
+  auto* r = e.createObject("A")->addComponent<Recorder>();
+  r->onFirstFrameDo = [&](Recorder& self) {
+    late = self.engine().createObject("B")->addComponent<Recorder>();
+  };
+  e.step(0.02);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->physicsSteps, 1) << "started in the same pass, so it sees the first step";
+  EXPECT_EQ(late->frames, 1);
+}
+
+TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  Object* parent = e.createObject("P", nullptr, false);
+  Object* child = e.createObject("C", parent);
+  child->addComponent<Recorder>(&log, "c");
+  parent->addComponent<Recorder>(&log, "p");
+  e.run(3, kFrame);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  parent->setActive(true);
+  EXPECT_EQ(log, (HookLog{"p:create", "p:enable", "c:create", "c:enable"})) << "parents first";
+  log.clear();
+  parent->setActive(false);
+  EXPECT_EQ(log, (HookLog{"p:disable", "c:disable"}));
+  log.clear();
+  parent->setActive(true);
+  EXPECT_EQ(log, (HookLog{"p:enable", "c:enable"})) << "onCreate runs once only";
+}
+
+TEST(Lifecycle, DestroyingItselfInCreateStillFinishesCreate) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  bool finished = false;
+  Object* o = e.createObject("Doomed");
+  auto* r = o->addComponentWith<Recorder>([&](Recorder& rec) {
+    rec.setLog(&log, "d");
+    rec.onCreateDo = [&](Recorder& self) {
+      self.engine().destroy(&self.object());
+      EXPECT_TRUE(self.object().isDoomed());
+      finished = true;
+    };
+  });
+  Ref<Recorder> ref(r);
+  Ref<Object> objRef(o);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(ref) << "the object still answers until the end of the frame";
+  e.step(kFrame);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(objRef);
+  EXPECT_EQ(log, (HookLog{"d:create", "d:destroy"}))
+      << "no onEnable or first frame after being marked, and no onDisable since never live";
+}
+
+TEST(Lifecycle, RefsEmptyAfterEndOfFrameDestruction) {
+  Engine e;
+  Object* parent = e.createObject("P");
+  Object* child = e.createObject("C", parent);
+  Ref<Object> childRef(child);
+  Ref<Recorder> scriptRef(child->addComponent<Recorder>());
+  Ref<Script> upcast = scriptRef;
+  e.destroy(parent);
+  EXPECT_EQ(childRef.get(), child);
+  e.step(kFrame);
+  EXPECT_FALSE(childRef) << "children go with their parent";
+  EXPECT_FALSE(scriptRef);
+  EXPECT_FALSE(upcast);
+  EXPECT_EQ(e.objectCount(), 0u);
+}
+
+TEST(Lifecycle, DisabledScriptSkipsFrameHooksButKeepsObjectAlive) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  auto* r = e.createObject("A")->addComponent<Recorder>(&log, "a");
+  e.step(kFrame);
+  r->setEnabled(false);
+  e.run(2, kFrame);
+  EXPECT_EQ(r->frames, 1);
+  r->setEnabled(true);
+  e.step(kFrame);
+  EXPECT_EQ(r->frames, 2);
+  EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "a:first", "a:disable", "a:enable"}));
+}
+
+TEST(Lifecycle, CreationBatchDefersHooksUntilAllObjectsExist) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  Object* second = nullptr;
+  {
+    Engine::CreationBatch batch(e);
+    auto* a = e.createObject("A")->addComponent<Recorder>(&log, "a");
+    a->onCreateDo = [&](Recorder&) { EXPECT_NE(second, nullptr) << "B exists before A's onCreate"; };
+    second = e.createObject("B");
+    second->addComponent<Recorder>(&log, "b");
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "b:create", "b:enable"}));
+}
+
+TEST(Lifecycle, FindByTypeSeesActiveObjectsInCreationOrder) {
+  struct Marker : Script {};
+  Engine e;
+  EXPECT_EQ(e.findObjectOfType<Marker>(), nullptr) << "finding nothing is an answer";
+  Object* inactive = e.createObject("I", nullptr, false);
+  inactive->addComponent<Marker>();
+  auto* first = e.createObject("F")->addComponent<Marker>();
+  auto* second = e.createObject("S")->addComponent<Marker>();
+  EXPECT_EQ(e.findObjectOfType<Marker>(), first);
+  EXPECT_EQ(e.findObjectsOfType<Marker>(), (std::vector<Marker*>{first, second}));
+  e.destroy(&first->object());
+  EXPECT_EQ(e.findObjectOfType<Marker>(), second) << "a doomed object is no longer found";
+  EXPECT_EQ(e.findObjectOfType<Recorder>(), nullptr);
+}
+
+TEST(Lifecycle, HierarchyPathsParentingAndLayers) {
+  Engine e;
+  Object* canvas = e.createObject("Canvas");
+  Object* menu = e.createObject("Menu", canvas);
+  Object* play = e.createObject("Play", menu);
+  EXPECT_EQ(play->path(), "Canvas/Menu/Play");
+  EXPECT_EQ(canvas->find("Menu/Play"), play);
+  EXPECT_EQ(e.findObject("Canvas/Menu/Play"), play);
+  EXPECT_EQ(e.findObject("Play"), play);
+  EXPECT_EQ(canvas->find("Menu/Nope"), nullptr);
+
+  Log::Capture cap;
+  canvas->setParent(play);
+  EXPECT_TRUE(cap.contains("its own ancestor"));
+  EXPECT_EQ(canvas->parent(), nullptr);
+
+  play->setLayer(32);
+  EXPECT_EQ(play->layer(), 0);
+  play->setLayer(31);
+  EXPECT_EQ(play->layer(), 31);
+
+  canvas->transform().setPosition({10, 0, 0});
+  play->setParent(nullptr, true);
+  EXPECT_EQ(play->transform().position(), (Vec3{10, 0, 0})) << "world position kept";
+  play->setParent(menu, false);
+  EXPECT_EQ(play->transform().position(), (Vec3{20, 0, 0})) << "local position kept";
+}
+
+TEST(Lifecycle, DestroyingAComponentLeavesTheObject) {
+  HookLog log;  // outlives the engine, whose teardown still runs hooks
+  Engine e;
+  Object* o = e.createObject("A");
+  auto* r = o->addComponent<Recorder>(&log, "a");
+  Ref<Recorder> ref(r);
+  e.destroy(r);
+  EXPECT_EQ(o->getComponent<Recorder>(), nullptr) << "a doomed component is not found";
+  e.step(kFrame);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(o->components().empty());
+  EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "a:disable", "a:destroy"}));
+}

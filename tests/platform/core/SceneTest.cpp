@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+using enginetest::HookLog;
+using enginetest::kFrame;
+using enginetest::Recorder;
+
+namespace {
+
+// Two scenes whose objects log their hooks, and one persistent manager.
+struct SceneFixture : ::testing::Test {
+  HookLog log;
+  Engine e;
+  SceneFixture() {
+    e.registerScene("Menu", [this](Engine& en) {
+      en.createObject("MenuRoot")->addComponent<Recorder>(&log, "menu");
+    });
+    e.registerScene(
+        "Level",
+        [this](Engine& en) {
+          Object* root = en.createObject("LevelRoot");
+          en.createObject("Child", root)->addComponent<Recorder>(&log, "level");
+        },
+        {[this] { log.push_back("prepare1"); }, [this] { log.push_back("prepare2"); },
+         [this] { log.push_back("prepare3"); }});
+  }
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, LoadDestroysTheOldSceneBeforeBuildingTheNew) {
+  e.loadScene("Menu");
+  e.step(kFrame);
+  Object* keeper = e.createObject("Manager");
+  keeper->addComponent<Recorder>(&log, "manager");
+  e.keepAcrossLoads(keeper);
+  Ref<Object> keeperRef(keeper);
+  e.setTimeScale(0.5);
+  log.clear();
+
+  ASSERT_TRUE(e.loadScene("Level"));
+  EXPECT_EQ(e.activeScene(), "Menu") << "switches at the end of the frame";
+  e.step(kFrame);
+  EXPECT_EQ(e.activeScene(), "Level");
+  EXPECT_EQ(log, (HookLog{"menu:first", "manager:first", "menu:disable", "menu:destroy",
+                          "level:create", "level:enable"}));
+  EXPECT_TRUE(keeperRef) << "kept across loads";
+  EXPECT_EQ(e.findObject("MenuRoot"), nullptr);
+  EXPECT_NE(e.findObject("LevelRoot/Child"), nullptr);
+  EXPECT_DOUBLE_EQ(e.timeScale(), 0.5) << "the time scale carries over";
+  EXPECT_EQ(e.events().count("scene.load"), 2u);
+}
+
+TEST_F(SceneFixture, AsyncLoadSpreadsProgressHoldsAtNinetyAndFinishes) {
+  e.loadScene("Menu");
+  e.step(kFrame);
+  auto load = e.loadSceneAsync("Level");
+  load->setAllowActivation(false);
+  std::vector<float> progress;
+  for (int i = 0; i < 6; ++i) {
+    e.step(kFrame);
+    progress.push_back(load->progress());
+  }
+  EXPECT_FLOAT_EQ(progress[0], 0.3f);
+  EXPECT_FLOAT_EQ(progress[1], 0.6f);
+  EXPECT_FLOAT_EQ(progress[2], 0.9f);
+  EXPECT_FLOAT_EQ(progress[5], 0.9f) << "holds while activation is not allowed";
+  EXPECT_FALSE(load->isDone());
+  EXPECT_EQ(e.activeScene(), "Menu");
+  load->setAllowActivation(true);
+  e.step(kFrame);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_FALSE(load->failed());
+  EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+  EXPECT_EQ(e.activeScene(), "Level");
+}
+
+TEST_F(SceneFixture, UnknownSceneLeavesTheCurrentSceneRunning) {
+  e.loadScene("Menu");
+  e.step(kFrame);
+  Log::Capture cap;
+  EXPECT_FALSE(e.loadScene("Nowhere"));
+  auto load = e.loadSceneAsync("Nowhere");
+  EXPECT_TRUE(load->isDone());
+  EXPECT_TRUE(load->failed());
+  e.run(2, kFrame);
+  EXPECT_EQ(e.activeScene(), "Menu");
+  EXPECT_NE(e.findObject("MenuRoot"), nullptr);
+  EXPECT_TRUE(cap.contains("cannot load scene \"Nowhere\""));
+  EXPECT_TRUE(cap.contains("\"Level\"")) << "the error lists the known scenes";
+}
+
+TEST(Templates, InstantiateUnderAParentKeepsLocalLayoutAndUnknownYieldsNothing) {
+  HookLog log;
+  Engine e;
+  e.registerTemplate("PrefabUI/PausePanel", [&](Engine& en, Object* parent) {
+    Object* root = en.createObject("PausePanel", parent);
+    root->transform().setLocalPosition({1, 2, 3});
+    en.createObject("Resume", root)->addComponent<Recorder>(&log, "resume");
+    root->addComponent<Recorder>(&log, "panel");
+    return root;
+  });
+  Object* canvas = e.createObject("Canvas");
+  canvas->transform().setPosition({10, 0, 0});
+  Object* panel = e.instantiate("PrefabUI/PausePanel", canvas);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->parent(), canvas);
+  EXPECT_EQ(panel->transform().localPosition(), (Vec3{1, 2, 3}));
+  EXPECT_EQ(panel->transform().position(), (Vec3{11, 2, 3}));
+  EXPECT_EQ(log, (HookLog{"resume:create", "resume:enable", "panel:create", "panel:enable"}))
+      << "hooks ran before instantiate returned, in creation order";
+
+  Log::Capture cap;
+  EXPECT_EQ(e.instantiate("PrefabUI/Missing"), nullptr);
+  EXPECT_TRUE(cap.contains("PrefabUI/Missing"));
+  EXPECT_TRUE(e.hasTemplate("PrefabUI/PausePanel"));
+}
+
+TEST(Assets, ReleaseUnusedAssetsPurgesCachesAndIsRecorded) {
+  Engine e;
+  int purged = 0;
+  e.addAssetCache([&] {
+    ++purged;
+    return size_t{3};
+  });
+  e.releaseUnusedAssets();
+  EXPECT_EQ(purged, 1);
+  auto ev = e.events().ofKind("assets.release");
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].value, 3.0);
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "platform/core/Log.h"
+
+using namespace engine;
+using enginetest::kFrame;
+
+namespace {
+
+// A script whose sequences note how far they got.
+class Runner : public Script {
+ public:
+  std::vector<std::string> steps;
+  int calls = 0;
+
+  Sequence scaledThenReal() {
+    steps.push_back("start");
+    co_await waitSeconds(1.0);
+    steps.push_back("scaled");
+    co_await waitRealSeconds(1.0);
+    steps.push_back("real");
+  }
+  Sequence realOnly(double s) {
+    co_await waitRealSeconds(s);
+    steps.push_back("real");
+  }
+  Sequence forever() {
+    for (;;) {
+      co_await nextFrame();
+      steps.push_back("tick");
+    }
+  }
+  Sequence zeroWaits() {
+    for (;;) {
+      co_await waitSeconds(0.0);
+      steps.push_back("zero");
+    }
+  }
+  Sequence child() {
+    co_await waitSeconds(0.5);
+    steps.push_back("child");
+  }
+  Sequence parent() {
+    steps.push_back("parent");
+    co_await child();
+    steps.push_back("after child");
+  }
+  Sequence stopsItself() {
+    steps.push_back("before");
+    stopAllSequences();
+    co_await nextFrame();
+    steps.push_back("never");
+  }
+  void count() { ++calls; }
+  void other() { ++calls; }
+};
+
+}  // namespace
+
+TEST(Sequences, RunAtOnceUpToTheFirstWait) {
+  Engine e;
+  auto* r = e.createObject("R")->addComponent<Runner>();
+  r->startSequence(r->scaledThenReal());
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"start"}));
+}
+
+TEST(Sequences, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsRun) {
+  Engine e;
+  auto* r = e.createObject("R")->addComponent<Runner>();
+  r->startSequence(r->scaledThenReal());
+  r->startSequence(r->realOnly(0.5));
+  e.setTimeScale(0.0);
+  e.runFor(2.0);
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"start", "real"}))
+      << "the real-time wait ran out, the scaled one did not move";
+  EXPECT_DOUBLE_EQ(e.time(), 0.0);
+  e.setTimeScale(1.0);
+  e.runFor(1.05);
+  EXPECT_EQ(r->steps.back(), "scaled");
+  e.runFor(1.05);
+  EXPECT_EQ(r->steps.back(), "real");
+  EXPECT_EQ(e.scheduler().sequenceCount(), 0u) << "finished sequences are released";
+}
+
+TEST(Sequences, EndWithTheirOwner) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Runner&)> end;
+  };
+  const Case cases[] = {
+      {"destroyed", [](Engine& e, Runner& r) { e.destroy(&r.object()); }},
+      {"deactivated", [](Engine&, Runner& r) { r.object().setActive(false); }},
+      {"parent deactivated", [](Engine&, Runner& r) { r.object().parent()->setActive(false); }},
+      {"stop all", [](Engine&, Runner& r) { r.stopAllSequences(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    Object* parent = e.createObject("P");
+    auto* r = e.createObject("R", parent)->addComponent<Runner>();
+    r->startSequence(r->forever());
+    e.run(2, kFrame);
+    ASSERT_EQ(r->steps.size(), 2u);
+    Ref<Runner> ref(r);
+    c.end(e, *r);
+    e.run(3, kFrame);
+    EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+    if (ref) {
+      // Reactivation does not bring an ended sequence back.
+      parent->setActive(true);
+      ref->object().setActive(true);
+      e.run(2, kFrame);
+      EXPECT_EQ(ref->steps.size(), 2u);
+    }
+  }
+}
+
+TEST(Sequences, EndWhenTheObjectWhoseCodeTheyRunGoes) {
+  Engine e;
+  auto* owner = e.createObject("Owner")->addComponent<Runner>();
+  auto* code = e.createObject("Code")->addComponent<Runner>();
+  owner->startSequence(code->forever());
+  e.run(2, kFrame);
+  EXPECT_EQ(code->steps.size(), 2u);
+  e.destroy(&code->object());
+  e.run(3, kFrame);  // must not touch the destroyed script (ASan)
+  EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+}
+
+TEST(Sequences, AwaitingAnotherSequenceResumesWhenItEnds) {
+  Engine e;
+  auto* r = e.createObject("R")->addComponent<Runner>();
+  r->startSequence(r->parent());
+  e.runFor(0.4);
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"parent"}));
+  e.runFor(0.2);
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"parent", "child", "after child"}));
+}
+
+TEST(Sequences, ZeroWaitResumesOncePerFrameAndStoppingItselfIsSafe) {
+  Engine e;
+  auto* r = e.createObject("R")->addComponent<Runner>();
+  r->startSequence(r->zeroWaits());
+  e.run(3, kFrame);
+  EXPECT_EQ(r->steps.size(), 3u) << "a zero wait never spins within a frame";
+  r->steps.clear();
+  r->startSequence(r->stopsItself());
+  e.run(2, kFrame);
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"before"}));
+  EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+}
+
+TEST(Sequences, StartingOnAnInactiveObjectIsRefused) {
+  Engine e;
+  Object* o = e.createObject("R");
+  auto* r = o->addComponent<Runner>();
+  o->setActive(false);
+  Log::Capture cap;
+  EXPECT_EQ(r->startSequence(r->forever()), 0u);
+  EXPECT_TRUE(cap.contains("inactive"));
+  EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+}
+
+TEST(ScheduledCalls, RunAfterScaledTimeAndSurviveDeactivation) {
+  Engine e;
+  Object* o = e.createObject("R");
+  auto* r = o->addComponent<Runner>();
+  r->invoke(&Runner::count, 0.5);
+  EXPECT_TRUE(r->isInvoking(&Runner::count));
+  EXPECT_FALSE(r->isInvoking(&Runner::other));
+  o->setActive(false);
+  e.runFor(0.45);
+  EXPECT_EQ(r->calls, 0);
+  e.runFor(0.1);
+  EXPECT_EQ(r->calls, 1) << "a deactivated object's call still runs";
+  EXPECT_FALSE(r->isInvoking(&Runner::count));
+}
+
+TEST(ScheduledCalls, ReplacedAndCancelled) {
+  Engine e;
+  auto* r = e.createObject("R")->addComponent<Runner>();
+  // The usual "extend the window" idiom: cancel the pending call, schedule anew.
+  r->invoke(&Runner::count, 1.0);
+  e.runFor(0.6);
+  r->cancelInvoke(&Runner::count);
+  r->invoke(&Runner::count, 1.0);
+  e.runFor(0.6);
+  EXPECT_EQ(r->calls, 0) << "the first call was replaced";
+  e.runFor(0.5);
+  EXPECT_EQ(r->calls, 1);
+
+  r->invoke(&Runner::count, 0.1);
+  r->invoke(&Runner::other, 0.1);
+  r->cancelInvoke(&Runner::count);
+  e.runFor(0.2);
+  EXPECT_EQ(r->calls, 2) << "cancelling one member leaves the other";
+
+  r->invoke(&Runner::count, 0.1);
+  r->invoke(&Runner::other, 0.1);
+  r->cancelInvoke();
+  e.runFor(0.2);
+  EXPECT_EQ(r->calls, 2);
+}
+
+TEST(ScheduledCalls, FrozenAtTimeScaleZeroAndEndWithTheirOwner) {
+  Engine e;
+  auto* r = e.createObject("R")->addComponent<Runner>();
+  r->invoke(&Runner::count, 0.1);
+  e.setTimeScale(0.0);
+  e.runFor(1.0);
+  EXPECT_EQ(r->calls, 0);
+  e.setTimeScale(1.0);
+  e.runFor(0.15);
+  EXPECT_EQ(r->calls, 1);
+
+  r->invokeRepeating(&Runner::count, 0.1, 0.1);
+  e.runFor(0.35);
+  EXPECT_EQ(r->calls, 4);
+  e.destroy(&r->object());
+  e.runFor(0.5);
+  EXPECT_EQ(e.scheduler().pendingCallCount(), 0u);
+}
+
+TEST(ScheduledCalls, DelayedDestroyUsesScaledTime) {
+  Engine e;
+  Ref<Object> o(e.createObject("Popup"));
+  e.destroy(o.get(), 1.2);
+  e.setTimeScale(0.0);
+  e.runFor(3.0);
+  EXPECT_TRUE(o);
+  e.setTimeScale(1.0);
+  e.runFor(1.25);
+  EXPECT_FALSE(o);
+}
