@@ -3,6 +3,7 @@
 // audio sources may be plain components.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/Ref.h"
@@ -16,6 +17,12 @@ class Transform;
 class Component : public Trackable {
  public:
   ~Component() override;
+
+  // Components come from size-class pools, so scripts created together sit
+  // together in memory and the frame loop walks them like an array. (Plain
+  // new/delete under AddressSanitizer, which then sees every misuse.)
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   [[nodiscard]] Object& object() const { return *object_; }
   [[nodiscard]] Transform& transform() const;
@@ -39,7 +46,7 @@ class Component : public Trackable {
   friend class Object;
   Object* object_ = nullptr;
   bool doomed_ = false;
-  int64_t registrySlot_ = -1;  // index in the engine's component list
+  int32_t registrySlot_ = -1;  // index in the engine's component list
 };
 
 }  // namespace engine

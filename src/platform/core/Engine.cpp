@@ -106,11 +106,37 @@ Object* Engine::createObject(std::string name, Object* parent, bool active) {
 }
 
 void Engine::registerComponent(Component* c) {
-  c->registrySlot_ = static_cast<int64_t>(components_.size());
+  c->registrySlot_ = static_cast<int32_t>(components_.size());
   components_.push_back(c);
   if (auto* s = dynamic_cast<Script*>(c)) {
-    s->scriptSlot_ = static_cast<int64_t>(scripts_.size());
-    scripts_.push_back(s);
+    for (int h = 0; h < 3; ++h) {
+      if (!(s->hooks_ & (1u << h))) continue;
+      s->hookSlots_[h] = static_cast<int32_t>(hookLists_[h].size());
+      hookLists_[h].push_back({s, false});
+    }
+  }
+}
+
+void Engine::syncRunnable(Script& s) {
+  for (int h = 0; h < 3; ++h) {
+    if (s.hookSlots_[h] >= 0) hookLists_[h][static_cast<size_t>(s.hookSlots_[h])].runnable = s.runnable_;
+  }
+}
+
+void Engine::forgetHooks(Script& s) {
+  for (int h = 0; h < 3; ++h) {
+    if (s.hookSlots_[h] >= 0) hookLists_[h][static_cast<size_t>(s.hookSlots_[h])] = {nullptr, false};
+    s.hookSlots_[h] = -1;
+  }
+}
+
+template <void (Script::*Hook)()>
+void Engine::runHook(std::vector<HookEntry>& list) {
+  // Scripts created during the phase are appended but not started, so they are
+  // not runnable yet: indexing up to the growing size is safe.
+  for (size_t i = 0; i < list.size(); ++i) {
+    HookEntry e = list[i];
+    if (e.runnable) (e.script->*Hook)();
   }
 }
 
@@ -261,7 +287,10 @@ void Engine::destroyNow(Object* root) {
       for (size_t k = 0; k < o->components_.size(); ++k) {
         auto* s = dynamic_cast<Script*>(o->components_[k].get());
         if (!s || s->destroyed_) continue;
-        s->runnable_ = false;
+        if (s->runnable_) {
+          s->runnable_ = false;
+          syncRunnable(*s);
+        }
         if (s->live_) {
           s->live_ = false;
           s->onDisable();
@@ -284,7 +313,7 @@ void Engine::destroyNow(Object* root) {
         forgetStart(s);
         scheduler_.stopAllOf(*s);
         scheduler_.cancelAllOf(*s);
-        if (s->scriptSlot_ >= 0) scripts_[static_cast<size_t>(s->scriptSlot_)] = nullptr;
+        forgetHooks(*s);
       }
       c->onDetached();
       if (c->registrySlot_ >= 0) components_[static_cast<size_t>(c->registrySlot_)] = nullptr;
@@ -309,7 +338,10 @@ void Engine::destroyNow(Object* root) {
 
 void Engine::destroyComponentNow(Component* c) {
   if (auto* s = dynamic_cast<Script*>(c)) {
-    s->runnable_ = false;
+    if (s->runnable_) {
+      s->runnable_ = false;
+      syncRunnable(*s);
+    }
     if (s->live_) {
       s->live_ = false;
       s->onDisable();
@@ -321,7 +353,7 @@ void Engine::destroyComponentNow(Component* c) {
     forgetStart(s);
     scheduler_.stopAllOf(*s);
     scheduler_.cancelAllOf(*s);
-    if (s->scriptSlot_ >= 0) scripts_[static_cast<size_t>(s->scriptSlot_)] = nullptr;
+    forgetHooks(*s);
   }
   c->onDetached();
   if (c->registrySlot_ >= 0) components_[static_cast<size_t>(c->registrySlot_)] = nullptr;
@@ -356,17 +388,20 @@ void Engine::compact() {
     objects_[n++] = std::move(o);
   }
   objects_.resize(n);
-  n = 0;
-  for (Script* s : scripts_) {
-    if (!s) continue;
-    s->scriptSlot_ = static_cast<int64_t>(n);
-    scripts_[n++] = s;
+  for (int h = 0; h < 3; ++h) {
+    auto& list = hookLists_[h];
+    n = 0;
+    for (HookEntry& e : list) {
+      if (!e.script) continue;
+      e.script->hookSlots_[h] = static_cast<int32_t>(n);
+      list[n++] = e;
+    }
+    list.resize(n);
   }
-  scripts_.resize(n);
   n = 0;
   for (Component* c : components_) {
     if (!c) continue;
-    c->registrySlot_ = static_cast<int64_t>(n);
+    c->registrySlot_ = static_cast<int32_t>(n);
     components_[n++] = c;
   }
   components_.resize(n);
@@ -418,18 +453,10 @@ void Engine::step(double realDelta) {
   for (auto& sys : systems_) sys->beginFrame(*this);
   runFirstFrames();
   runPhysicsSteps();
-  // Scripts created during a phase are not started yet, so indexing up to the
-  // growing size is safe: they are skipped by runnable_.
-  for (size_t i = 0; i < scripts_.size(); ++i) {
-    Script* s = scripts_[i];
-    if (s && s->runnable_) s->onFrame();
-  }
+  runHook<&Script::onFrame>(hookLists_[1]);
   scheduler_.runDue();
   for (auto& sys : systems_) sys->animate(*this, deltaTime_);
-  for (size_t i = 0; i < scripts_.size(); ++i) {
-    Script* s = scripts_[i];
-    if (s && s->runnable_) s->onLateFrame();
-  }
+  runHook<&Script::onLateFrame>(hookLists_[2]);
   for (auto& sys : systems_) sys->render(*this);
   processDestroyQueue();
   processSceneSwitch();
@@ -467,10 +494,7 @@ void Engine::runPhysicsSteps() {
   while (physicsAccumulator_ >= stepLen - 1e-9 && maxSteps-- > 0) {
     inPhysicsStep_ = true;
     fixedStepNow_ = stepLen;
-    for (size_t i = 0; i < scripts_.size(); ++i) {
-      Script* s = scripts_[i];
-      if (s && s->runnable_) s->onPhysicsStep();
-    }
+    runHook<&Script::onPhysicsStep>(hookLists_[0]);
     for (auto& sys : systems_) sys->physicsStep(*this, stepLen);
     inPhysicsStep_ = false;
     physicsAccumulator_ -= stepLen;

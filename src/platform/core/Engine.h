@@ -168,6 +168,14 @@ class Engine {
   friend class Object;
   friend class Script;
 
+  // Per-frame hook lists (physics, frame, late): only the scripts that override
+  // the hook, in creation order, with their runnable flag inline so a phase
+  // walks one dense array. Entries are null when gone.
+  struct HookEntry {
+    Script* script;
+    bool runnable;
+  };
+
   void registerComponent(Component* c);
   void awaken(Script* s);
   void activateTree(Object* o);
@@ -183,6 +191,10 @@ class Engine {
   void processSceneSwitch();
   void switchScene(const std::string& name);
   void compact();
+  void syncRunnable(Script& s);
+  void forgetHooks(Script& s);
+  template <void (Script::*Hook)()>
+  void runHook(std::vector<HookEntry>& list);
   void stamp(Event& e) const;
 
   EngineConfig config_;
@@ -197,7 +209,7 @@ class Engine {
   Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone
-  std::vector<Script*> scripts_;                  // creation order, null when gone
+  std::vector<HookEntry> hookLists_[3];
   std::vector<Component*> components_;            // creation order, null when gone
   size_t liveObjects_ = 0;
   size_t tombstones_ = 0;

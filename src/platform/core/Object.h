@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Script.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
@@ -125,6 +127,7 @@ template <class T, class... Args>
 T* Object::addComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = c.get();
+  if constexpr (std::is_base_of_v<Script, T>) raw->hooks_ = Script::hookMaskFor<T>();
   attach(std::move(c));
   return raw;
 }
@@ -133,6 +136,7 @@ template <class T, class Init>
 T* Object::addComponentWith(Init&& init) {
   auto c = std::make_unique<T>();
   T* raw = c.get();
+  if constexpr (std::is_base_of_v<Script, T>) raw->hooks_ = Script::hookMaskFor<T>();
   c->object_ = this;
   init(*raw);
   attach(std::move(c));

@@ -56,7 +56,7 @@ SequenceId Scheduler::start(Sequence seq, Script* owner) {
   r.owner = owner;
   if (owner) {
     r.ownerLife = owner->lifeToken();
-    owner->sequences_.push_back(id);
+    owner->timers().sequences.push_back(id);
   }
   r.codeLife = h.promise().codeLife;
   h.promise().scheduler = this;
@@ -108,7 +108,7 @@ void Scheduler::finish(SequenceId id) {
   if (it == sequences_.end()) return;
   SeqRecord r = std::move(it->second);
   sequences_.erase(it);
-  if (r.owner && r.ownerLife && r.ownerLife->alive) eraseId(r.owner->sequences_, id);
+  if (r.owner && r.ownerLife && r.ownerLife->alive) eraseId(r.owner->timers().sequences, id);
   if (r.child) stop(r.child);
   r.handle.destroy();
   if (r.parent && !r.killRequested) {
@@ -121,7 +121,8 @@ void Scheduler::finish(SequenceId id) {
 }
 
 void Scheduler::stopAllOf(Script& owner) {
-  std::vector<SequenceId> ids = owner.sequences_;
+  if (!owner.timers_) return;
+  std::vector<SequenceId> ids = owner.timers_->sequences;
   for (SequenceId id : ids) stop(id);
 }
 
@@ -132,7 +133,7 @@ uint64_t Scheduler::schedule(Script* owner, std::string key, double delay, doubl
   c.owner = owner;
   if (owner) {
     c.ownerLife = owner->lifeToken();
-    owner->calls_.push_back(id);
+    owner->timers().calls.push_back(id);
   }
   c.key = std::move(key);
   c.fn = std::move(fn);
@@ -151,18 +152,20 @@ void Scheduler::cancel(uint64_t callId) {
   auto it = calls_.find(callId);
   if (it == calls_.end()) return;
   if (it->second.owner && it->second.ownerLife && it->second.ownerLife->alive) {
-    eraseId(it->second.owner->calls_, callId);
+    eraseId(it->second.owner->timers().calls, callId);
   }
   calls_.erase(it);
 }
 
 void Scheduler::cancelAllOf(Script& owner) {
-  std::vector<uint64_t> ids = owner.calls_;
+  if (!owner.timers_) return;
+  std::vector<uint64_t> ids = owner.timers_->calls;
   for (uint64_t id : ids) cancel(id);
 }
 
 void Scheduler::cancelKey(Script& owner, const std::string& key) {
-  std::vector<uint64_t> ids = owner.calls_;
+  if (!owner.timers_) return;
+  std::vector<uint64_t> ids = owner.timers_->calls;
   for (uint64_t id : ids) {
     auto it = calls_.find(id);
     if (it != calls_.end() && it->second.key == key) cancel(id);
@@ -170,7 +173,8 @@ void Scheduler::cancelKey(Script& owner, const std::string& key) {
 }
 
 bool Scheduler::hasPending(const Script& owner, const std::string& key) const {
-  for (uint64_t id : owner.calls_) {
+  if (!owner.timers_) return false;
+  for (uint64_t id : owner.timers_->calls) {
     auto it = calls_.find(id);
     if (it != calls_.end() && it->second.key == key) return true;
   }

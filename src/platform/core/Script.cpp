@@ -26,7 +26,12 @@ bool Script::isActiveAndEnabled() const {
   return enabled_ && object().activeInHierarchy() && !isDoomed();
 }
 
-void Script::refreshRunnable() { runnable_ = started_ && live_ && !isDoomed(); }
+void Script::refreshRunnable() {
+  bool now = started_ && live_ && !isDoomed();
+  if (now == runnable_) return;
+  runnable_ = now;
+  engine().syncRunnable(*this);
+}
 
 SequenceId Script::startSequence(Sequence seq) {
   if (!object().activeInHierarchy() || destroyed_) {
@@ -38,7 +43,8 @@ SequenceId Script::startSequence(Sequence seq) {
 }
 
 void Script::stopSequence(SequenceId id) {
-  for (SequenceId own : sequences_) {
+  if (!timers_) return;
+  for (SequenceId own : timers_->sequences) {
     if (own == id) {
       engine().scheduler().stop(id);
       return;
@@ -49,7 +55,8 @@ void Script::stopSequence(SequenceId id) {
 void Script::stopAllSequences() { engine().scheduler().stopAllOf(*this); }
 
 bool Script::isSequenceRunning(SequenceId id) const {
-  for (SequenceId own : sequences_) {
+  if (!timers_) return false;
+  for (SequenceId own : timers_->sequences) {
     if (own == id) return true;
   }
   return false;
@@ -68,6 +75,6 @@ bool Script::hasPendingCall(const std::string& key) const {
 
 void Script::cancelInvoke() { engine().scheduler().cancelAllOf(*this); }
 
-bool Script::isInvoking() const { return !calls_.empty(); }
+bool Script::isInvoking() const { return timers_ && !timers_->calls.empty(); }
 
 }  // namespace engine

@@ -17,7 +17,9 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -109,6 +111,31 @@ class Script : public Component {
   [[nodiscard]] bool hasPendingCall(const std::string& key) const;
   void refreshRunnable();
 
+  // The per-frame hooks a script type overrides, found at compile time, so the
+  // frame loop walks only the scripts that have work in each phase. A hook
+  // overridden as non-public is invisible here and counted as overridden.
+  enum : uint8_t { kPhysicsHook = 1, kFrameHook = 2, kLateHook = 4, kAllHooks = 7 };
+  template <class T>
+  static constexpr uint8_t hookMaskFor() {
+    uint8_t mask = 0;
+    if constexpr (requires { &T::onPhysicsStep; }) {
+      if (!std::is_same_v<decltype(&T::onPhysicsStep), void (Script::*)()>) mask |= kPhysicsHook;
+    } else {
+      mask |= kPhysicsHook;
+    }
+    if constexpr (requires { &T::onFrame; }) {
+      if (!std::is_same_v<decltype(&T::onFrame), void (Script::*)()>) mask |= kFrameHook;
+    } else {
+      mask |= kFrameHook;
+    }
+    if constexpr (requires { &T::onLateFrame; }) {
+      if (!std::is_same_v<decltype(&T::onLateFrame), void (Script::*)()>) mask |= kLateHook;
+    } else {
+      mask |= kLateHook;
+    }
+    return mask;
+  }
+
   bool enabled_ = true;
   bool created_ = false;     // onCreate has run
   bool live_ = false;        // onEnable ran without a matching onDisable
@@ -116,9 +143,19 @@ class Script : public Component {
   bool startQueued_ = false; // waiting in the engine's first-frame list
   bool destroyed_ = false;   // onDestroy has run
   bool runnable_ = false;    // per-frame hooks may run (cached)
-  int64_t scriptSlot_ = -1;  // index in the engine's script list
-  std::vector<SequenceId> sequences_;
-  std::vector<uint64_t> calls_;
+  uint8_t hooks_ = kAllHooks;
+  int32_t hookSlots_[3] = {-1, -1, -1};  // indexes in the engine's per-hook lists
+  // Ids of this script's running sequences and pending calls; allocated on
+  // first use so that scripts without any stay small.
+  struct Timers {
+    std::vector<SequenceId> sequences;
+    std::vector<uint64_t> calls;
+  };
+  Timers& timers() {
+    if (!timers_) timers_ = std::make_unique<Timers>();
+    return *timers_;
+  }
+  std::unique_ptr<Timers> timers_;
 };
 
 }  // namespace engine
