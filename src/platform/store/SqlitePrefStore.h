@@ -1,0 +1,120 @@
+// The preference store kept on disk: one SQLite file, `prefs.db`, in the game's
+// data directory.
+//
+// Layout: table prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL),
+// kind one of 'int' / 'float' / 'string' with the value stored as INTEGER / REAL /
+// TEXT; the layout's version is in PRAGMA user_version. The file uses the WAL
+// journal with synchronous=NORMAL: a committed write survives the game being
+// killed; a power cut may lose the last few.
+//
+// Every read asks the file, so another process (or a restart) sees current
+// values. Failures during play are logged as errors naming the file and never
+// thrown.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/store/PrefStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SqlitePrefStore final : public PrefStore {
+ public:
+  // The layout version this build reads and writes.
+  static constexpr int kSchemaVersion = 1;
+  static constexpr std::string_view kFileName = "prefs.db";
+
+  struct Options {
+    // How long a write waits for another process holding the file.
+    int busyTimeoutMs = 3000;
+    // Clock for the UTC timestamps in the names of files moved aside; the
+    // system clock when empty.
+    std::function<std::chrono::system_clock::time_point()> clock;
+  };
+
+  // Opens `dataDir`/prefs.db, creating the directory (and missing parents) with
+  // mode 0700 and the file with mode 0600. Group and other access bits on an
+  // existing file are removed.
+  //  - A file that is not a usable preference database (bad header, failed
+  //    integrity check, prefs table without its columns) is renamed to
+  //    prefs.db.corrupt-<UTC stamp like 20261223T103000Z>, its -wal / -shm /
+  //    -journal files follow under the new name, a warning names both paths,
+  //    and an empty store starts.
+  //  - A file of an older layout is first copied to
+  //    prefs.db.v<old>-backup-<UTC stamp>, then upgraded.
+  //  - If a chosen name is taken, "-<n>" is appended.
+  //  - A read-only file opens for reading, with a warning.
+  // Throws std::runtime_error, with a message naming the file, when the store
+  // cannot be used: a layout newer than this build knows (the file is left
+  // untouched), a directory that cannot be created, a file locked or unreadable.
+  [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir);
+  [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir,
+                                                             const Options& options);
+  ~SqlitePrefStore() override;
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // True when the file could only be opened for reading; every write then logs an error.
+  [[nodiscard]] bool readOnly() const { return readOnly_; }
+
+ protected:
+  std::optional<int> readInt(std::string_view key) override;
+  std::optional<float> readFloat(std::string_view key) override;
+  std::optional<std::string> readString(std::string_view key) override;
+  bool contains(std::string_view key) override;
+  std::vector<Entry> list() override;
+
+  bool writeInt(std::string_view key, int value) override;
+  bool writeFloat(std::string_view key, float value) override;
+  bool writeString(std::string_view key, std::string_view value) override;
+  bool erase(std::string_view key) override;
+  bool eraseAll() override;
+
+  bool beginLevel(int level) override;
+  bool commitLevel(int level) override;
+  bool rollbackLevel(int level) override;
+  void abandonLevels() override;
+
+ private:
+  enum Stmt {
+    kSelect,
+    kHas,
+    kUpsert,
+    kDelete,
+    kDeleteAll,
+    kList,
+    kBegin,
+    kCommit,
+    kRollback,
+    kSavepoint,
+    kRelease,
+    kRollbackTo,
+    kStmtCount
+  };
+
+  SqlitePrefStore(sqlite3* db, std::filesystem::path path, bool readOnly);
+
+  // Binds the kind and key of an upsert; false (logged) when the key cannot be bound.
+  bool bindUpsert(std::string_view key, std::string_view kind);
+  // Steps a statement that returns no rows and resets it.
+  bool run(Stmt which, std::string_view action, std::optional<std::string_view> key = {});
+  // Positions the select on `key`; true when a row is there (the caller resets).
+  bool seek(std::string_view key);
+  // Logs SQLite's last error for `action` (on `key`, when given) with the file's path.
+  void logFailure(std::string_view action, std::optional<std::string_view> key = {});
+
+  sqlite3* db_;
+  std::filesystem::path path_;
+  std::string pathText_;
+  bool readOnly_;
+  std::array<sqlite3_stmt*, kStmtCount> stmts_{};
+};
+
+}  // namespace engine
