@@ -1,0 +1,7 @@
+#include "platform/ui/Graphic.h"
+
+namespace engine {
+
+Graphic::~Graphic() = default;
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "platform/ui/Text.h"
+
+namespace engine {
+
+Text::~Text() = default;
+
+}  // namespace engine

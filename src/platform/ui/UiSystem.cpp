@@ -1,0 +1,69 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectLayout.h"
+#include "platform/ui/UiGroup.h"
+
+namespace engine {
+
+UiSystem::~UiSystem() = default;
+
+void UiSystem::remove(Canvas* c) {
+  std::erase(canvases_, c);
+}
+
+std::vector<Canvas*> UiSystem::canvasesInOrder() const {
+  std::vector<Canvas*> out;
+  for (Canvas* c : canvases_) {
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  }
+  // Stable, so canvases of equal order keep creation order: the later one on top.
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortOrder() < b->sortOrder();
+  });
+  return out;
+}
+
+Object* UiSystem::hitInTree(Object& o, Vec2 point) {
+  if (!o.activeInHierarchy() || o.isDoomed()) return nullptr;
+  for (const UiGroup* g : o.getComponents<UiGroup>()) {
+    if (g->isActiveAndEnabled() && !g->blocksInput()) return nullptr;
+  }
+  // Later siblings draw over earlier ones and children over their parent, so the
+  // topmost candidate is found by walking that order backwards.
+  const auto& children = o.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (Object* hit = hitInTree(**it, point)) return hit;
+  }
+  for (const Graphic* g : o.getComponents<Graphic>()) {
+    if (!g->isActiveAndEnabled() || !g->raycastTarget()) continue;
+    const RectLayout* r = o.getComponent<RectLayout>();
+    if (r && r->worldRect().contains(point)) return &o;
+  }
+  return nullptr;
+}
+
+Object* UiSystem::hitTest(Vec2 screenPoint) const {
+  const std::vector<Canvas*> order = canvasesInOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (Object* hit = hitInTree((*it)->object(), (*it)->screenToCanvas(screenPoint))) return hit;
+  }
+  return nullptr;
+}
+
+Button* UiSystem::buttonAt(Vec2 screenPoint) const {
+  Object* hit = hitTest(screenPoint);
+  return hit ? hit->getComponentInParent<Button>() : nullptr;
+}
+
+bool UiSystem::tap(Vec2 screenPoint) {
+  Button* b = buttonAt(screenPoint);
+  return b && b->click();
+}
+
+}  // namespace engine
