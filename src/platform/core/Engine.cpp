@@ -286,21 +286,7 @@ void Engine::destroyNow(Object* root) {
       o->doomed_ = true;
       for (size_t k = 0; k < o->components_.size(); ++k) {
         auto* s = dynamic_cast<Script*>(o->components_[k].get());
-        if (!s || s->destroyed_) continue;
-        if (s->runnable_) {
-          s->runnable_ = false;
-          syncRunnable(*s);
-        }
-        if (s->live_) {
-          s->live_ = false;
-          s->onDisable();
-          ranHooks = true;
-        }
-        if (s->created_) {
-          s->destroyed_ = true;
-          s->onDestroy();
-          ranHooks = true;
-        }
+        if (s) ranHooks = runLastHooks(*s) || ranHooks;
       }
     }
     if (!ranHooks) break;
@@ -308,17 +294,7 @@ void Engine::destroyNow(Object* root) {
   tree.clear();
   collectTree(root, tree);
   for (Object* o : tree) {
-    for (auto& c : o->components_) {
-      if (auto* s = dynamic_cast<Script*>(c.get())) {
-        forgetStart(s);
-        scheduler_.stopAllOf(*s);
-        scheduler_.cancelAllOf(*s);
-        forgetHooks(*s);
-      }
-      c->onDetached();
-      if (c->registrySlot_ >= 0) components_[static_cast<size_t>(c->registrySlot_)] = nullptr;
-      c->markDead();
-    }
+    for (auto& c : o->components_) retire(*c);
   }
   if (root->parent_) {
     auto& siblings = root->parent_->children_;
@@ -336,28 +312,41 @@ void Engine::destroyNow(Object* root) {
   }
 }
 
-void Engine::destroyComponentNow(Component* c) {
-  if (auto* s = dynamic_cast<Script*>(c)) {
-    if (s->runnable_) {
-      s->runnable_ = false;
-      syncRunnable(*s);
-    }
-    if (s->live_) {
-      s->live_ = false;
-      s->onDisable();
-    }
-    if (s->created_ && !s->destroyed_) {
-      s->destroyed_ = true;
-      s->onDestroy();
-    }
+bool Engine::runLastHooks(Script& s) {
+  if (s.destroyed_) return false;
+  if (s.runnable_) {
+    s.runnable_ = false;
+    syncRunnable(s);
+  }
+  bool ran = false;
+  if (s.live_) {
+    s.live_ = false;
+    s.onDisable();
+    ran = true;
+  }
+  if (s.created_) {
+    s.destroyed_ = true;
+    s.onDestroy();
+    ran = true;
+  }
+  return ran;
+}
+
+void Engine::retire(Component& c) {
+  if (auto* s = dynamic_cast<Script*>(&c)) {
     forgetStart(s);
     scheduler_.stopAllOf(*s);
     scheduler_.cancelAllOf(*s);
     forgetHooks(*s);
   }
-  c->onDetached();
-  if (c->registrySlot_ >= 0) components_[static_cast<size_t>(c->registrySlot_)] = nullptr;
-  c->markDead();
+  c.onDetached();
+  if (c.registrySlot_ >= 0) components_[static_cast<size_t>(c.registrySlot_)] = nullptr;
+  c.markDead();
+}
+
+void Engine::destroyComponentNow(Component* c) {
+  if (auto* s = dynamic_cast<Script*>(c)) runLastHooks(*s);
+  retire(*c);
   ++tombstones_;
   auto& list = c->object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });

@@ -187,6 +187,10 @@ class Engine {
   void runPhysicsSteps();
   void destroyNow(Object* o);
   void destroyComponentNow(Component* c);
+  // onDisable (if live) and onDestroy (if created), once; true if a hook ran.
+  bool runLastHooks(Script& s);
+  // Ends a component's sequences and calls and unregisters it; Refs read empty after.
+  void retire(Component& c);
   void processDestroyQueue();
   void processSceneSwitch();
   void switchScene(const std::string& name);
