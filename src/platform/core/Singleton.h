@@ -47,6 +47,21 @@ class SingletonSlot {
   [[nodiscard]] bool created() { return created_.get(); }
   void setCreated(bool on = true) { created_ = on; }
 
+  // The commonest order of the steps: a later copy destroys its own object and
+  // gets false; the first copy registers itself if nothing is registered,
+  // survives scene loads, sets the created flag and gets true.
+  bool claimOrDestroy(T* self) {
+    Engine& e = self->engine();
+    if (created()) {
+      e.destroy(&self->object());
+      return false;
+    }
+    registerIfEmpty(self);
+    e.keepAcrossLoads(&self->object());
+    setCreated();
+    return true;
+  }
+
  private:
   Ref<T> instance_;
   ProcessStatic<bool> created_{false};

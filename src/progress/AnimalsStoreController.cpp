@@ -1,0 +1,96 @@
+#include "progress/AnimalsStoreController.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
+
+namespace savanna {
+
+namespace {
+
+// The stock is an int in the store; a sum past the int range sticks at its end
+// instead of wrapping round to a stock of the other sign.
+int saturate(int64_t value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+AnimalsStoreController* AnimalsStoreController::Instance() {
+  return slot_.instance();
+}
+
+void AnimalsStoreController::onCreate() {
+  if (slot_.created()) {
+    engine().destroy(&object());
+  } else {
+    engine().keepAcrossLoads(&object());
+    slot_.registerIfEmpty(this);
+    slot_.setCreated();
+  }
+  // A doomed copy still records its own catalogue: a gun added to a later
+  // scene's catalogue gets its status all the same.
+  SetInitialReference();
+}
+
+void AnimalsStoreController::SetInitialReference() {
+  engine::PrefStore& prefs = engine().prefs();
+  for (const Weapons& weapon : AllWeapons) {
+    if (!prefs.hasKey(weapon.WeaponName)) prefs.setString(weapon.WeaponName, kNotPurchased);
+  }
+  if (prefs.hasKey(kSetWeaponsRefKey)) return;
+  prefs.setInt(kTotalGrenadesKey, kStartingGrenades);
+  prefs.setString(kSetWeaponsRefKey, kMarkerSet);
+}
+
+void AnimalsStoreController::PurchaseWeapon(const std::string& WeaponName) {
+  engine().prefs().setString(WeaponName, kPurchased);
+}
+
+std::string AnimalsStoreController::GetWeaponStatus(const std::string& WeaponName) {
+  return engine().prefs().getString(WeaponName);
+}
+
+int AnimalsStoreController::GetWeaponPrice(const std::string& WeaponName) const {
+  // With duplicate names the later entry's price wins.
+  int price = 0;
+  for (const Weapons& weapon : AllWeapons) {
+    if (weapon.WeaponName == WeaponName) price = weapon.Price;
+  }
+  return price;
+}
+
+void AnimalsStoreController::EquipWeapon(const std::string& WeaponName) {
+  engine().prefs().setString(kEquipedKey, WeaponName);
+}
+
+std::string AnimalsStoreController::GetEquipedWeapon() {
+  return engine().prefs().getString(kEquipedKey);
+}
+
+void AnimalsStoreController::UnlockAllWeapons() {
+  for (const Weapons& weapon : AllWeapons) PurchaseWeapon(weapon.WeaponName);
+}
+
+void AnimalsStoreController::GiveGrenade(int quantity) {
+  engine().prefs().setInt(kTotalGrenadesKey, saturate(int64_t{GetGrenadeCount()} + quantity));
+}
+
+int AnimalsStoreController::GetGrenadeCount() {
+  return engine().prefs().getInt(kTotalGrenadesKey);
+}
+
+void AnimalsStoreController::consumeGrenade(int quantity) {
+  const int stock = GetGrenadeCount();
+  if (stock <= 0) {
+    engine().prefs().setInt(kTotalGrenadesKey, 0);
+    return;
+  }
+  engine().prefs().setInt(kTotalGrenadesKey, saturate(int64_t{stock} - quantity));
+}
+
+}  // namespace savanna
