@@ -33,9 +33,9 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     benchutil::updateAll(objects);
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_script"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kScripts,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_script"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kScripts,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 std::vector<Ticker*> makeTickers(Engine& e) {
@@ -49,9 +49,9 @@ void BM_EngineFrame(benchmark::State& state) {
   Engine e;
   makeTickers(e);
   for (auto _ : state) e.step(kFrame);
-  state.counters["ns_per_script"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kScripts,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_script"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kScripts,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_EngineFrameWithSleepers(benchmark::State& state) {
@@ -88,7 +88,10 @@ void BM_SceneSwitch1000(benchmark::State& state) {
 BENCHMARK(BM_PlainVirtualLoop)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EngineFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EngineFrameWithSleepers)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SceneSwitch1000)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneSwitch1000)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -96,8 +96,14 @@ void Component::operator delete(void* p, std::size_t size) noexcept {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-Engine& Component::engine() const { return object_->engine(); }
-bool Component::isDoomed() const { return doomed_ || object_->isDoomed(); }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+Engine& Component::engine() const {
+  return object_->engine();
+}
+bool Component::isDoomed() const {
+  return doomed_ || object_->isDoomed();
+}
 
 }  // namespace engine

@@ -31,7 +31,9 @@ void collectTree(Object* o, std::vector<Object*>& out) {
 }
 }  // namespace
 
-uint64_t processGeneration() { return gGeneration; }
+uint64_t processGeneration() {
+  return gGeneration;
+}
 
 Engine::Engine(EngineConfig config)
     : config_(config),
@@ -65,7 +67,9 @@ Engine& Engine::current() {
   return *gCurrent;
 }
 
-bool Engine::hasCurrent() { return gCurrent != nullptr; }
+bool Engine::hasCurrent() {
+  return gCurrent != nullptr;
+}
 
 void Engine::stamp(Event& e) const {
   e.frame = clock_.frame;
@@ -119,13 +123,15 @@ void Engine::registerComponent(Component* c) {
 
 void Engine::syncRunnable(Script& s) {
   for (int h = 0; h < 3; ++h) {
-    if (s.hookSlots_[h] >= 0) hookLists_[h][static_cast<size_t>(s.hookSlots_[h])].runnable = s.runnable_;
+    if (s.hookSlots_[h] >= 0)
+      hookLists_[h][static_cast<size_t>(s.hookSlots_[h])].runnable = s.runnable_;
   }
 }
 
 void Engine::forgetHooks(Script& s) {
   for (int h = 0; h < 3; ++h) {
-    if (s.hookSlots_[h] >= 0) hookLists_[h][static_cast<size_t>(s.hookSlots_[h])] = {nullptr, false};
+    if (s.hookSlots_[h] >= 0)
+      hookLists_[h][static_cast<size_t>(s.hookSlots_[h])] = {nullptr, false};
     s.hookSlots_[h] = -1;
   }
 }
@@ -260,7 +266,9 @@ void Engine::deactivateTree(Object* root) {
   }
 }
 
-Engine::CreationBatch::CreationBatch(Engine& e) : engine_(e) { ++engine_.batchDepth_; }
+Engine::CreationBatch::CreationBatch(Engine& e) : engine_(e) {
+  ++engine_.batchDepth_;
+}
 
 Engine::CreationBatch::~CreationBatch() {
   if (--engine_.batchDepth_ > 0) return;
@@ -507,7 +515,9 @@ void Engine::registerScene(std::string name, SceneBuilder build, std::vector<Pre
   scenes_[std::move(name)] = SceneDef{std::move(build), std::move(prepare)};
 }
 
-bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool Engine::hasScene(std::string_view name) const {
+  return scenes_.find(name) != scenes_.end();
+}
 
 namespace {
 template <class Map>

@@ -35,8 +35,8 @@ namespace engine {
 class PrefStore;
 
 struct EngineConfig {
-  double fixedStep = 0.02;             // seconds of scaled time per physics step
-  double maxDeltaTime = 1.0 / 3.0;     // a longer frame advances scaled time by this much
+  double fixedStep = 0.02;          // seconds of scaled time per physics step
+  double maxDeltaTime = 1.0 / 3.0;  // a longer frame advances scaled time by this much
   uint64_t randomSeed = 12345;
   size_t eventCapacity = 8192;
 };
@@ -214,7 +214,7 @@ class Engine {
 
   std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone
   std::vector<HookEntry> hookLists_[3];
-  std::vector<Component*> components_;            // creation order, null when gone
+  std::vector<Component*> components_;  // creation order, null when gone
   size_t liveObjects_ = 0;
   size_t tombstones_ = 0;
   uint64_t nextObjectId_ = 1;

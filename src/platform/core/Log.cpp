@@ -26,14 +26,26 @@ const char* prefix(LogLevel level) {
 void Log::debug(std::string_view text) {
   if (gDebugEnabled.load(std::memory_order_relaxed)) emit(LogLevel::Debug, text);
 }
-void Log::warning(std::string_view text) { emit(LogLevel::Warning, text); }
-void Log::error(std::string_view text) { emit(LogLevel::Error, text); }
+void Log::warning(std::string_view text) {
+  emit(LogLevel::Warning, text);
+}
+void Log::error(std::string_view text) {
+  emit(LogLevel::Error, text);
+}
 
-void Log::setDebugEnabled(bool on) { gDebugEnabled.store(on, std::memory_order_relaxed); }
-bool Log::debugEnabled() { return gDebugEnabled.load(std::memory_order_relaxed); }
+void Log::setDebugEnabled(bool on) {
+  gDebugEnabled.store(on, std::memory_order_relaxed);
+}
+bool Log::debugEnabled() {
+  return gDebugEnabled.load(std::memory_order_relaxed);
+}
 
-void Log::setSink(Sink sink) { gSink = std::move(sink); }
-void Log::setObserver(Sink observer) { gObserver = std::move(observer); }
+void Log::setSink(Sink sink) {
+  gSink = std::move(sink);
+}
+void Log::setObserver(Sink observer) {
+  gObserver = std::move(observer);
+}
 
 void Log::emit(LogLevel level, std::string_view text) {
   LogLine line{level, std::string(text)};
@@ -51,8 +63,12 @@ void Log::emit(LogLevel level, std::string_view text) {
   }
 }
 
-Log::Capture::Capture(bool silence) : silence_(silence), previous_(gCapture) { gCapture = this; }
-Log::Capture::~Capture() { gCapture = previous_; }
+Log::Capture::Capture(bool silence) : silence_(silence), previous_(gCapture) {
+  gCapture = this;
+}
+Log::Capture::~Capture() {
+  gCapture = previous_;
+}
 
 bool Log::Capture::contains(std::string_view needle) const {
   for (const auto& l : lines_) {

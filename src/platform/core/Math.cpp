@@ -2,8 +2,7 @@
 
 namespace engine {
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float deltaTime) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
   smoothTime = std::max(0.0001f, smoothTime);
   float omega = 2.0f / smoothTime;
   float x = omega * deltaTime;

@@ -17,9 +17,15 @@ inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 inline constexpr float kEpsilon = 1e-6f;
 
-[[nodiscard]] inline float clampf(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-[[nodiscard]] inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-[[nodiscard]] inline float lerpf(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+[[nodiscard]] inline float clampf(float v, float lo, float hi) {
+  return std::clamp(v, lo, hi);
+}
+[[nodiscard]] inline float clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
+[[nodiscard]] inline float lerpf(float a, float b, float t) {
+  return a + (b - a) * clamp01(t);
+}
 [[nodiscard]] inline float moveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
   return current + (target > current ? maxDelta : -maxDelta);
@@ -48,8 +54,16 @@ struct Vec2 {
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
   constexpr Vec2 operator-() const { return {-x, -y}; }
-  Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-  Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+  Vec2& operator+=(Vec2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vec2& operator-=(Vec2 o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
   constexpr bool operator==(const Vec2&) const = default;
   [[nodiscard]] float length() const { return std::sqrt(x * x + y * y); }
   [[nodiscard]] Vec2 normalized() const {
@@ -67,9 +81,24 @@ struct Vec3 {
   constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
   constexpr Vec3 operator-() const { return {-x, -y, -z}; }
-  Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-  Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+  Vec3& operator+=(Vec3 o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  Vec3& operator-=(Vec3 o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  Vec3& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   constexpr bool operator==(const Vec3&) const = default;
 
   [[nodiscard]] float length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -89,14 +118,24 @@ struct Vec3 {
   static constexpr Vec3 left() { return {-1, 0, 0}; }
 };
 
-inline constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-[[nodiscard]] inline constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline constexpr Vec3 operator*(float s, Vec3 v) {
+  return v * s;
+}
+[[nodiscard]] inline constexpr float dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 [[nodiscard]] inline constexpr Vec3 cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-[[nodiscard]] inline constexpr Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-[[nodiscard]] inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-[[nodiscard]] inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
+[[nodiscard]] inline constexpr Vec3 scale(Vec3 a, Vec3 b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+[[nodiscard]] inline float distance(Vec3 a, Vec3 b) {
+  return (a - b).length();
+}
+[[nodiscard]] inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * clamp01(t);
+}
 [[nodiscard]] inline Vec3 project(Vec3 v, Vec3 onNormal) {
   float s = onNormal.sqrLength();
   return s < kEpsilon ? Vec3{} : onNormal * (dot(v, onNormal) / s);

@@ -56,7 +56,9 @@ class Object final : public Trackable {
   [[nodiscard]] Object& root();
   [[nodiscard]] const std::vector<Object*>& children() const { return children_; }
   [[nodiscard]] size_t childCount() const { return children_.size(); }
-  [[nodiscard]] Object* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  [[nodiscard]] Object* child(size_t i) const {
+    return i < children_.size() ? children_[i] : nullptr;
+  }
   // Moves under `parent` (nullptr: to the root). With `keepWorld` the world
   // position and rotation stay; otherwise the local values stay. A move that
   // would make the object its own ancestor is refused with an error.

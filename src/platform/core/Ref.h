@@ -48,8 +48,8 @@ class Ref {
     }
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT: upcast
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+      : Ref(other.get()) {}  // NOLINT: upcast
 
   // The target, or nullptr once it has been destroyed.
   [[nodiscard]] T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }

@@ -35,7 +35,9 @@ void NextFrame::await_suspend(Sequence::Handle h) const {
   h.promise().scheduler->sleepFrame(h.promise().id);
 }
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+  clear();
+}
 
 void Scheduler::clear() {
   auto seqs = std::move(sequences_);
@@ -207,7 +209,9 @@ void Scheduler::sleepScaled(SequenceId id, double seconds) {
 void Scheduler::sleepReal(SequenceId id, double seconds) {
   push(real_, clock_.real + std::max(0.0, seconds), id, false);
 }
-void Scheduler::sleepFrame(SequenceId id) { nextFrame_.emplace_back(clock_.frame, id); }
+void Scheduler::sleepFrame(SequenceId id) {
+  nextFrame_.emplace_back(clock_.frame, id);
+}
 
 void Scheduler::push(Heap& heap, double time, uint64_t id, bool isCall) {
   heap.push(Entry{time, nextOrder_++, clock_.frame, id, isCall});

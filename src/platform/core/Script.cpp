@@ -52,7 +52,9 @@ void Script::stopSequence(SequenceId id) {
   }
 }
 
-void Script::stopAllSequences() { engine().scheduler().stopAllOf(*this); }
+void Script::stopAllSequences() {
+  engine().scheduler().stopAllOf(*this);
+}
 
 bool Script::isSequenceRunning(SequenceId id) const {
   if (!timers_) return false;
@@ -67,14 +69,20 @@ void Script::scheduleCall(std::string key, double delay, double rate, std::funct
   engine().scheduler().schedule(this, std::move(key), delay, rate, std::move(fn));
 }
 
-void Script::cancelCalls(const std::string& key) { engine().scheduler().cancelKey(*this, key); }
+void Script::cancelCalls(const std::string& key) {
+  engine().scheduler().cancelKey(*this, key);
+}
 
 bool Script::hasPendingCall(const std::string& key) const {
   return engine().scheduler().hasPending(*this, key);
 }
 
-void Script::cancelInvoke() { engine().scheduler().cancelAllOf(*this); }
+void Script::cancelInvoke() {
+  engine().scheduler().cancelAllOf(*this);
+}
 
-bool Script::isInvoking() const { return timers_ && !timers_->calls.empty(); }
+bool Script::isInvoking() const {
+  return timers_ && !timers_->calls.empty();
+}
 
 }  // namespace engine

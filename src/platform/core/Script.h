@@ -137,12 +137,12 @@ class Script : public Component {
   }
 
   bool enabled_ = true;
-  bool created_ = false;     // onCreate has run
-  bool live_ = false;        // onEnable ran without a matching onDisable
-  bool started_ = false;     // onFirstFrame has run
-  bool startQueued_ = false; // waiting in the engine's first-frame list
-  bool destroyed_ = false;   // onDestroy has run
-  bool runnable_ = false;    // per-frame hooks may run (cached)
+  bool created_ = false;      // onCreate has run
+  bool live_ = false;         // onEnable ran without a matching onDisable
+  bool started_ = false;      // onFirstFrame has run
+  bool startQueued_ = false;  // waiting in the engine's first-frame list
+  bool destroyed_ = false;    // onDestroy has run
+  bool runnable_ = false;     // per-frame hooks may run (cached)
   uint8_t hooks_ = kAllHooks;
   int32_t hookSlots_[3] = {-1, -1, -1};  // indexes in the engine's per-hook lists
   // Ids of this script's running sequences and pending calls; allocated on

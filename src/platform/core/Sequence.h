@@ -38,7 +38,7 @@ class [[nodiscard]] Sequence {
 
     promise_type() = default;
     template <class Self, class... Args>
-      requires std::is_base_of_v<Trackable, std::remove_cvref_t<Self>>
+    requires std::is_base_of_v<Trackable, std::remove_cvref_t<Self>>
     explicit promise_type(Self& self, Args&&...)
         : codeLife(static_cast<const Trackable&>(self).lifeToken()) {}
 
@@ -101,8 +101,14 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
-[[nodiscard]] inline WaitSeconds waitSeconds(double s) { return {s}; }
-[[nodiscard]] inline WaitRealSeconds waitRealSeconds(double s) { return {s}; }
-[[nodiscard]] inline NextFrame nextFrame() { return {}; }
+[[nodiscard]] inline WaitSeconds waitSeconds(double s) {
+  return {s};
+}
+[[nodiscard]] inline WaitRealSeconds waitRealSeconds(double s) {
+  return {s};
+}
+[[nodiscard]] inline NextFrame nextFrame() {
+  return {};
+}
 
 }  // namespace engine

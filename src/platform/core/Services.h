@@ -11,7 +11,6 @@
 
 namespace engine {
 
-
 enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };
 
 class Services {

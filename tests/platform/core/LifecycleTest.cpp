@@ -33,7 +33,8 @@ TEST(Lifecycle, ObjectCreatedDuringAFrameStartsNextFrame) {
   Recorder* child = nullptr;
   auto* maker = e.createObject("Maker")->addComponent<Recorder>(&log, "m");
   maker->onFrameDo = [&](Recorder& self) {
-    if (self.frames == 1) child = self.engine().createObject("New")->addComponent<Recorder>(&log, "n");
+    if (self.frames == 1)
+      child = self.engine().createObject("New")->addComponent<Recorder>(&log, "n");
   };
   e.step(kFrame);
   ASSERT_NE(child, nullptr);
@@ -137,7 +138,9 @@ TEST(Lifecycle, CreationBatchDefersHooksUntilAllObjectsExist) {
   {
     Engine::CreationBatch batch(e);
     auto* a = e.createObject("A")->addComponent<Recorder>(&log, "a");
-    a->onCreateDo = [&](Recorder&) { EXPECT_NE(second, nullptr) << "B exists before A's onCreate"; };
+    a->onCreateDo = [&](Recorder&) {
+      EXPECT_NE(second, nullptr) << "B exists before A's onCreate";
+    };
     second = e.createObject("B");
     second->addComponent<Recorder>(&log, "b");
     EXPECT_TRUE(log.empty());

@@ -18,14 +18,13 @@ struct SceneFixture : ::testing::Test {
     e.registerScene("Menu", [this](Engine& en) {
       en.createObject("MenuRoot")->addComponent<Recorder>(&log, "menu");
     });
-    e.registerScene(
-        "Level",
-        [this](Engine& en) {
-          Object* root = en.createObject("LevelRoot");
-          en.createObject("Child", root)->addComponent<Recorder>(&log, "level");
-        },
-        {[this] { log.push_back("prepare1"); }, [this] { log.push_back("prepare2"); },
-         [this] { log.push_back("prepare3"); }});
+    e.registerScene("Level",
+                    [this](Engine& en) {
+                      Object* root = en.createObject("LevelRoot");
+                      en.createObject("Child", root)->addComponent<Recorder>(&log, "level");
+                    },
+                    {[this] { log.push_back("prepare1"); }, [this] { log.push_back("prepare2"); },
+                     [this] { log.push_back("prepare3"); }});
   }
 };
 
