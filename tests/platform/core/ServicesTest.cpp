@@ -26,7 +26,11 @@ TEST(Time, PhysicsStepsFollowScaledTimeAndStopWhenFrozen) {
   EXPECT_GT(r->frames, frames) << "frame hooks still run";
   EXPECT_DOUBLE_EQ(e.deltaTime(), 0.0);
   EXPECT_NEAR(e.unscaledDeltaTime(), 1.0 / 60.0, 1e-12);
-  e.setTimeScale(-1.0);
+  {
+    Log::Capture cap;
+    e.setTimeScale(-1.0);
+    EXPECT_TRUE(cap.contains("refused"));
+  }
   EXPECT_DOUBLE_EQ(e.timeScale(), 0.0) << "a negative scale is refused";
   auto changes = e.events().ofKind("timescale");
   ASSERT_EQ(changes.size(), 1u);
