@@ -96,6 +96,19 @@ TEST_F(CustomAdsTest, DrawsStayBelowTheTotalWeight) {
   CustomAdsController* c = makeController({banner("first", 1), banner("second", 1)});
   for (int i = 0; i < 50; ++i) c->ShowAd();
   for (CustomAdsURL* b : banners()) ASSERT_EQ(b->url, "https://example.test/first");
+
+  // With three weights of 1 the draws are 0, 1 and 2: the first banner wins two
+  // of them, the second one, and the last none. A range cut short by one never
+  // shows the second banner; a range one too long shows the third.
+  for (CustomAdsURL* b : banners()) b->Close();
+  engine().step(1.0 / 60);
+  c->adsData = {banner("first", 1), banner("second", 1), banner("third", 1)};
+  std::map<std::string, int> shown;
+  for (int i = 0; i < 60; ++i) c->ShowAd();
+  for (CustomAdsURL* b : banners()) ++shown[b->url];
+  EXPECT_GT(shown["https://example.test/first"], 0);
+  EXPECT_GT(shown["https://example.test/second"], 0);
+  EXPECT_EQ(shown.count("https://example.test/third"), 0u);
 }
 
 TEST_F(CustomAdsTest, ZeroWeightsShowTheFirstAndNoBannersShowNothing) {

@@ -19,9 +19,13 @@ namespace {
 // Stands in for the main menu's controller.
 class FakeMainMenu : public MainMenuHost {
  public:
-  void updateTotalCoinsText() override { ++refreshes; }
+  void updateTotalCoinsText() override {
+    ++refreshes;
+    labelCoins = StoreManager::Instance()->GetTotalCoins();
+  }
   std::string popUpTemplate() const override { return popUp; }
   int refreshes = 0;
+  int labelCoins = -1;  // the balance the label showed at its last refresh
   std::string popUp = "PrefabUI/PopUp";
 };
 
@@ -157,6 +161,7 @@ TEST_F(UltimatePluginManagerTest, FreeCashVideoPaysRefreshesAndOffersTheNextVide
   manager->OnVideoComplete("FreeCash200");
   EXPECT_EQ(wallet->GetTotalCoins(), 300);
   EXPECT_EQ(menu->refreshes, 1);
+  EXPECT_EQ(menu->labelCoins, 300) << "the label is refreshed after the payment";
   ASSERT_EQ(popUps().size(), 1u);
   EXPECT_EQ(popUps()[0].subject, "REWARDED VIDEO COMPLETE");
   EXPECT_EQ(popUps()[0].detail, "CONGRATULATIONS YOU HAVE BEEN REWARDED WITH 200 CASH");

@@ -163,6 +163,23 @@ TEST_F(GenericPopUpTest, AnimatorIsTheFirstChildsOrTheFirstBelowAndIsOptional) {
   }
 }
 
+// The first child's animator is taken even when the popup object carries one
+// too; without one there, the search starts at the popup object itself.
+TEST_F(GenericPopUpTest, FirstChildsAnimatorComesBeforeThePopUpsOwn) {
+  for (auto place : {test::AnimatorPlace::FirstChild, test::AnimatorPlace::Deeper}) {
+    SCOPED_TRACE(static_cast<int>(place));
+    registerPopUp(place);
+    GenericPopUp* p = open("OK");
+    auto* templates = p->object().child(0)->getComponentInChildren<engine::Animator>();
+    ASSERT_NE(templates, nullptr);
+    auto* own = p->object().addComponent<engine::Animator>();
+    p->ClosePopUp();
+    const bool firstChild = place == test::AnimatorPlace::FirstChild;
+    EXPECT_EQ(templates->getBool("closeDialog"), firstChild);
+    EXPECT_EQ(own->getBool("closeDialog"), !firstChild);
+  }
+}
+
 TEST_F(GenericPopUpTest, ClosingWithoutAudioControllerIsSilent) {
   GenericPopUp* p = open("OK");
   engine::Ref<engine::Object> popUpObject(&p->object());

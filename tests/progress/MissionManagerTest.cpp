@@ -47,24 +47,34 @@ TEST_F(MissionManagerTest, FreshInstallWritesProgressSelectionAndImportMarker) {
 }
 
 // The older "Objective" key is imported into the first mission only while the
-// marker does not hold exactly "True".
+// marker does not hold exactly "True"; whenever the key exists its value
+// replaces the first mission's, even a 0.
 TEST_F(MissionManagerTest, OlderObjectiveKeyIsImportedOnceWhileMarkerIsNotTrue) {
   struct Case {
     const char* marker;  // nullptr: no marker stored
+    int objective;       // -1: no older key stored
     int expectedA;
   };
-  for (const Case& c : {Case{nullptr, 3}, Case{"True", 1}, Case{"true", 3}, Case{"", 3}}) {
-    SCOPED_TRACE(c.marker ? c.marker : "(absent)");
+  const Case cases[] = {
+      {nullptr, 3, 3}, {"True", 3, 1},  {"true", 3, 3},
+      {"", 3, 3},      {nullptr, 0, 0}, {nullptr, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.marker ? c.marker : "(absent)") << " objective " << c.objective);
     relaunch();
     prefs().deleteAll();
-    prefs().setInt("Objective", 3);
+    if (c.objective >= 0) prefs().setInt("Objective", c.objective);
     prefs().setInt("A", 1);
     if (c.marker) prefs().setString("UpdateReferenceSet", c.marker);
     MissionManager* m = makeCatalogue();
     EXPECT_EQ(prefs().getInt("A"), c.expectedA);
     EXPECT_EQ(m->SelectedLevel, c.expectedA);
     EXPECT_EQ(prefs().getString("UpdateReferenceSet"), "True");
-    EXPECT_EQ(prefs().getInt("Objective"), 3) << "the older key is never written";
+    EXPECT_EQ(prefs().hasKey("Objective"), c.objective >= 0) << "the older key is never written";
+    if (c.objective >= 0) {
+      EXPECT_EQ(prefs().getInt("Objective"), c.objective);
+    }
   }
 }
 

@@ -79,6 +79,28 @@ TEST_F(WalletAndArsenalTest, DeletingOneMarkerResetsOnlyItsValueAtNextStart) {
   EXPECT_EQ(arsenal->GetWeaponStatus("Tiger"), "Purchase");
 }
 
+// Unlike the catalogue's import marker, these two count by their presence
+// alone: whatever they hold, and of whichever kind, the stored values stay.
+TEST_F(WalletAndArsenalTest, MarkersCountWhateverTheyHold) {
+  for (const char* marker : {"Set", "", "set", "int"}) {
+    SCOPED_TRACE(marker);
+    relaunch();
+    prefs().deleteAll();
+    prefs().setInt("TotalCoins", 7);
+    prefs().setInt("totalGrenades", 9);
+    for (const char* key : {"SetInitialCurrency", "SetWeaponsRef"}) {
+      if (std::string(marker) == "int") {
+        prefs().setInt(key, 0);
+      } else {
+        prefs().setString(key, marker);
+      }
+    }
+    EXPECT_EQ(makeWallet()->GetTotalCoins(), 7);
+    EXPECT_EQ(makeArsenal()->GetGrenadeCount(), 9);
+    EXPECT_FALSE(prefs().hasKey("TotalXP")) << "the wallet's first-launch writes did not run";
+  }
+}
+
 TEST_F(WalletAndArsenalTest, LaterCopiesDoTheirFirstLaunchWorkThenGo) {
   StoreManager* wallet = makeWallet();
   AnimalsStoreController* arsenal = makeArsenal();
