@@ -1,0 +1,8 @@
+#include "level/GorillaAnimations.h"
+
+namespace savanna {
+
+GorillaAnimations::GorillaAnimations()
+    : AvatarAnimation({"Walk", "Run", "Idle", "Jump", "Walk", "Walk", "Walk Back", nullptr}) {}
+
+}  // namespace savanna

@@ -1,0 +1,116 @@
+#include "level/ThirdPersonOrbitCamBasic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/kits/TouchField.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace savanna {
+
+using engine::Quat;
+using engine::Vec2;
+using engine::Vec3;
+
+void ThirdPersonOrbitCamBasic::onCreate() {
+  cam = &object();
+  const Vec3 playerPos = player ? player->transform().position() : Vec3{};
+  relCameraPos = transform().position() - playerPos;
+  relCameraPosMag = relCameraPos.length() - 0.5f;
+  smoothPivotOffset = pivotOffset;
+  smoothCamOffset = camOffset;
+  if (auto* camera = getComponent<engine::Camera>()) defaultFOV = camera->fieldOfView();
+  angleH = player ? player->transform().eulerAngles().y : 0.0f;
+  ResetTargetOffsets();
+  ResetFOV();
+  ResetMaxVerticalAngle();
+}
+
+void ThirdPersonOrbitCamBasic::onFrame() {
+  if (!player) return;  // nothing to follow yet
+  engine::Input& input = engine::Input::of(engine());
+  const float dt = static_cast<float>(engine().deltaTime());
+
+  // 1-2. Touch drag and analog axes; pitch kept within its limits.
+  const Vec2 drag = fieldTouch ? fieldTouch->drag() : Vec2{};
+  angleH += drag.x * CameraAngleSpeed;
+  angleV += drag.y * CameraAngleSpeed;
+  angleH += std::clamp(input.axis(XAxis), -1.0f, 1.0f) * 60.0f * horizontalAimingSpeed * dt;
+  angleV += std::clamp(input.axis(YAxis), -1.0f, 1.0f) * 60.0f * verticalAimingSpeed * dt;
+  // Written without std::clamp: limits set the wrong way round must not be undefined.
+  angleV = std::min(std::max(angleV, minVerticalAngle), targetMaxVerticalAngle);
+
+  // 3. Rotations.
+  const Quat camYRotation = Quat::fromEuler(0.0f, angleH, 0.0f);
+  const Quat aimRotation = Quat::fromEuler(-angleV, angleH, 0.0f);
+  transform().setRotation(aimRotation);
+
+  // 4. Field of view.
+  if (auto* camera = getComponent<engine::Camera>()) {
+    camera->setFieldOfView(engine::lerpf(camera->fieldOfView(), targetFOV, dt));
+  }
+
+  // 5. View clearance: pull the camera in by half metres until it sees the character.
+  const Vec3 playerPos = player->transform().position();
+  auto* capsule = player->getComponentInChildren<engine::CapsuleCollider>();
+  const Vec3 raised = playerPos + Vec3::up() * (capsule ? 0.75f * capsule->height() : 0.0f);
+  const Vec3 baseTempPosition = playerPos + camYRotation * targetPivotOffset;
+  Vec3 noCollisionOffset = targetCamOffset;
+  while (noCollisionOffset.z <= 0.0f) {
+    if (noCollisionOffset.z == 0.0f ||
+        DoubleViewingPosCheck(baseTempPosition + aimRotation * noCollisionOffset, noCollisionOffset,
+                              raised)) {
+      break;
+    }
+    noCollisionOffset.z += 0.5f;
+  }
+
+  // 6-7. Smoothed offsets, then the camera's place.
+  smoothPivotOffset = engine::lerp(smoothPivotOffset, targetPivotOffset, smooth * dt);
+  smoothCamOffset = engine::lerp(smoothCamOffset, noCollisionOffset, smooth * dt);
+  transform().setPosition(playerPos + camYRotation * smoothPivotOffset +
+                          aimRotation * smoothCamOffset);
+}
+
+bool ThirdPersonOrbitCamBasic::DoubleViewingPosCheck(Vec3 candidate, Vec3 offset, Vec3 raised) {
+  // Towards the candidate the cast stops at the candidate: reaching past it
+  // would count walls behind the camera, and every such wall within the reach
+  // would pull the camera all the way in.
+  const float toCandidate = std::min(relCameraPosMag, (candidate - raised).length());
+  return clearPath(raised, candidate, toCandidate) &&
+         clearPath(candidate, raised, std::fabs(offset.z));
+}
+
+bool ThirdPersonOrbitCamBasic::clearPath(Vec3 from, Vec3 to, float reach) {
+  if (!(reach > 0.0f)) return true;
+  engine::PhysicsWorld::of(engine()).sphereCastAll(from, 0.2f, to - from, hits_, reach);
+  for (const engine::RaycastHit& hit : hits_) {
+    engine::Collider* c = hit.collider.get();
+    if (!c || c->isTrigger()) continue;
+    const engine::Object& o = c->object();
+    if (player && (&o == player.get() || o.isChildOf(*player))) continue;
+    if (&o == &object()) continue;
+    return false;
+  }
+  return true;
+}
+
+void ThirdPersonOrbitCamBasic::SetTargetOffsets(Vec3 newPivotOffset, Vec3 newCamOffset) {
+  targetPivotOffset = newPivotOffset;
+  targetCamOffset = newCamOffset;
+}
+
+void ThirdPersonOrbitCamBasic::ResetTargetOffsets() {
+  targetPivotOffset = pivotOffset;
+  targetCamOffset = camOffset;
+}
+
+float ThirdPersonOrbitCamBasic::GetCurrentPivotMagnitude(Vec3 finalPivotOffset) const {
+  return std::fabs((finalPivotOffset - smoothPivotOffset).length());
+}
+
+}  // namespace savanna

@@ -1,0 +1,28 @@
+// A camera: the view the scene is rendered from. The renderer reads its field
+// of view; scripts find the main camera, the active camera whose object is
+// tagged "MainCamera".
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace engine {
+
+class Engine;
+
+class Camera : public Component {
+ public:
+  // The tag that marks the main camera.
+  static constexpr const char* kMainCameraTag = "MainCamera";
+
+  // Vertical field of view in degrees; 60 by default.
+  [[nodiscard]] float fieldOfView() const { return fieldOfView_; }
+  void setFieldOfView(float degrees);
+
+  // The first active camera on an object tagged "MainCamera", or nullptr.
+  [[nodiscard]] static Camera* main(Engine& engine);
+
+ private:
+  float fieldOfView_ = 60.0f;
+};
+
+}  // namespace engine
