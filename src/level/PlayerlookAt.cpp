@@ -1,7 +1,7 @@
 #include "level/PlayerlookAt.h"
 
-#include "platform/core/Engine.h"
 #include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
 
 namespace savanna {
 

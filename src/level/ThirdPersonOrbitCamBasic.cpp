@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/kits/TouchField.h"
 #include "platform/physics/CapsuleCollider.h"
