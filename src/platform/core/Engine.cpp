@@ -50,11 +50,15 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-  // Every object goes the regular way, so onDisable/onDestroy run.
-  for (auto& o : objects_) {
-    if (o && !o->parent_) destroy(o.get());
+  // Every object goes the regular way, so onDisable/onDestroy run; objects the
+  // last hooks create go the same way, while systems still exist for them.
+  for (int pass = 0; pass < 4 && liveObjects_ > 0; ++pass) {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      Object* o = objects_[i].get();
+      if (o && !o->parent_) destroy(o);
+    }
+    processDestroyQueue();
   }
-  processDestroyQueue();
   scheduler_.clear();
   systems_.clear();
   systemIndex_.clear();
