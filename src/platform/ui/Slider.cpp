@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "platform/core/Math.h"
-#include "platform/ui/UiGroup.h"
 
 namespace engine {
 
@@ -19,52 +17,29 @@ float Slider::constrain(float v) const {
   return wholeNumbers_ ? std::round(v) : v;
 }
 
-void Slider::apply(float v, bool notify) {
-  const float next = constrain(v);
-  if (next == value_) return;
-  value_ = next;
-  if (notify) onValueChanged_.call(next);
-}
-
 void Slider::setMinValue(float v) {
   minValue_ = v;
-  apply(value_, true);
+  reconstrain();
 }
 
 void Slider::setMaxValue(float v) {
   maxValue_ = v;
-  apply(value_, true);
+  reconstrain();
 }
 
 void Slider::setWholeNumbers(bool on) {
   wholeNumbers_ = on;
-  apply(value_, true);
-}
-
-void Slider::setValue(float v) {
-  apply(v, true);
-}
-
-void Slider::setValueWithoutNotify(float v) {
-  apply(v, false);
+  reconstrain();
 }
 
 float Slider::normalizedValue() const {
   const float range = maxValue_ - minValue_;
   if (std::fabs(range) < kEpsilon) return 0.0f;
-  return (value_ - minValue_) / range;
+  return (value() - minValue_) / range;
 }
 
 void Slider::setNormalizedValue(float t) {
   setValue(lerpf(minValue_, maxValue_, t));
-}
-
-bool Slider::isInteractableInHierarchy() const {
-  return interactable_ && isActiveAndEnabled() && UiGroup::allowsInteraction(object());
-}
-
-void Slider::addOnValueChanged(std::string operationName, std::function<void(float)> fn) {
-  onValueChanged_.add(std::move(operationName), std::move(fn));
 }
 
 }  // namespace engine
