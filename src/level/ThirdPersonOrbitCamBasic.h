@@ -38,14 +38,6 @@ class ThirdPersonOrbitCamBasic : public engine::Script {
   // Names of the analog input axes.
   std::string XAxis = "Analog X";
   std::string YAxis = "Analog Y";
-  // The screen area whose drag turns the camera.
-  engine::Ref<engine::TouchField> fieldTouch;
-  // Has no effect on the camera's final position.
-  float CameraAngle = 0.0f;
-  // Degrees of turn per pixel of touch drag.
-  float CameraAngleSpeed = 0.3f;
-  // Not consulted.
-  float turnSmoothing = 0.0f;
 
   // ---- Run-time state -----------------------------------------------------------------
   // Current yaw and pitch, degrees.
@@ -67,6 +59,16 @@ class ThirdPersonOrbitCamBasic : public engine::Script {
   float targetFOV = 60.0f;
   // Pitch upper limit in use.
   float targetMaxVerticalAngle = 10.0f;
+
+  // ---- Editor data: touch look (declared after the run-time state) --------------------
+  // The screen area whose drag turns the camera.
+  engine::Ref<engine::TouchField> fieldTouch;
+  // Has no effect on the camera's final position.
+  float CameraAngle = 0.0f;
+  // Degrees of turn per pixel of touch drag.
+  float CameraAngleSpeed = 0.3f;
+  // Not consulted.
+  float turnSmoothing = 0.0f;
 
   // ---- Operations -------------------------------------------------------------------------
   // Aims the offsets at new values / back at the editor ones.

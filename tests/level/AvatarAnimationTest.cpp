@@ -115,7 +115,9 @@ TEST(AvatarAnimation, ClipRules) {
       {A::Rhinoceros, true, 0, 1, kLow, "Attack Head Right"},
       {A::Rhinoceros, true, 0, -1, kLow, "Attack Head Left"},
       {A::Rhinoceros, true, 0.75f, 0, kLow, "Start"},
-      {A::Rhinoceros, false, 0.5f, 0, kLow, "Start"},  // no airborne rule
+      {A::Rhinoceros, true, 0, 1e-7f, kLow, "Attack Head Right"},  // not zero: no idle
+      {A::Rhinoceros, true, -1, -1e-7f, kLow, "Start"},            // not zero: not backwards
+      {A::Rhinoceros, false, 0.5f, 0, kLow, "Start"},              // no airborne rule
       // The tiger's height rule comes last and ignores grounded.
       {A::Tiger, true, 0.5f, 0, 1.5f, "Jump"},  // "Walk" then "Jump": the last wins
       {A::Tiger, true, 0.5f, 0, 3.0f, "Walk"},

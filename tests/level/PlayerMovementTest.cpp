@@ -1,29 +1,50 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "PlayerScene.h"
 
 using namespace leveltest;
+
+namespace {
+
+// A behaviour that notes what the manager asks of it.
+class Probe : public GenericBehaviour {
+ public:
+  int steps = 0;
+  int overridden = 0;
+  void LocalFixedUpdate() override { ++steps; }
+  void OnOverride() override { ++overridden; }
+};
+
+}  // namespace
 
 TEST(PlayerMovement, SpeedFactorSprintSpeedAndFieldOfView) {
   struct Case {
     const char* name;
     float stick;  // "Vertical"
     bool sprint;
+    bool forbidden;      // another subscribed behaviour does not allow sprinting
     float speed;         // the animator's "Speed" once settled
     float metresPerSec;  // the ground speed the animation gives it
     float targetFOV;
   };
   const Case cases[] = {
-      {"full forward runs", 1.0f, false, 1.0f, 4.5f, 60.0f},
-      {"half forward walks", 0.5f, false, 0.5f, 1.5f, 60.0f},
-      {"sprinting", 1.0f, true, 2.0f, 8.0f, 100.0f},
-      {"sprint held standing still is no sprint", 0.0f, true, 0.0f, 0.0f, 60.0f},
+      {"full forward runs", 1.0f, false, false, 1.0f, 4.5f, 60.0f},
+      {"half forward walks", 0.5f, false, false, 0.5f, 1.5f, 60.0f},
+      {"sprinting", 1.0f, true, false, 2.0f, 8.0f, 100.0f},
+      {"sprint held standing still is no sprint", 0.0f, true, false, 0.0f, 0.0f, 60.0f},
+      {"sprint held while another behaviour forbids it", 1.0f, true, true, 1.0f, 4.5f, 60.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerScene s;
+    if (c.forbidden) {
+      auto* other = s.character->addComponent<Probe>();
+      other->canSprint = false;
+      s.manager->SubscribeBehaviour(other);
+    }
     s.input.setAxis("Vertical", c.stick);
     s.input.setButton("Sprint", c.sprint);
     s.seconds(1.5);
@@ -34,7 +55,7 @@ TEST(PlayerMovement, SpeedFactorSprintSpeedAndFieldOfView) {
       EXPECT_GT(s.body->velocity().z, 0.0f) << "away from the camera";
     }
     EXPECT_EQ(s.orbit->targetFOV, c.targetFOV);
-    if (c.sprint && c.stick != 0) {
+    if (c.targetFOV == 100.0f) {
       EXPECT_GT(s.camera->fieldOfView(), 85.0f) << "widening towards 100";
       s.input.setButton("Sprint", false);
       s.frames(1);
@@ -100,6 +121,7 @@ TEST(PlayerMovement, AMovingJumpRisesAtTheJumpVelocityAndGetsItsFrictionBack) {
   PlayerScene s;
   s.input.setAxis("Vertical", 1.0f);
   s.seconds(1.0);
+  EXPECT_TRUE(s.move->isColliding) << "touching the floor";
   s.tap("Jump");
   s.frames(2);
   ASSERT_TRUE(s.jumping());
@@ -109,15 +131,31 @@ TEST(PlayerMovement, AMovingJumpRisesAtTheJumpVelocityAndGetsItsFrictionBack) {
   EXPECT_EQ(s.capsule->material().dynamicFriction, 0.0f);
   EXPECT_EQ(s.capsule->material().staticFriction, 0.0f);
   float fastest = 0.0f;
+  bool leftTheFloor = false;
   for (int i = 0; i < 180 && s.jumping(); ++i) {
     s.frames(1);
     fastest = std::max(fastest, s.horizontalVelocity().length());
+    leftTheFloor = leftTheFloor || !s.move->isColliding;
   }
+  EXPECT_TRUE(leftTheFloor) << "the end of the contact clears isColliding";
   EXPECT_GT(fastest, 4.5f + 1.0f) << "pushed forward while airborne";
   EXPECT_FALSE(s.jumping());
   EXPECT_EQ(s.manager->behaviourLocked, 0);
   EXPECT_EQ(s.capsule->material().dynamicFriction, 0.6f);
   EXPECT_EQ(s.capsule->material().staticFriction, 0.6f);
+  s.seconds(0.5);  // the landing counts from 0.2 above the floor
+  EXPECT_TRUE(s.move->isColliding) << "touching the floor again";
+}
+
+TEST(PlayerMovement, RisingInTheAirWithoutAJumpLosesTheUpwardSpeed) {
+  PlayerScene s;
+  s.seconds(0.3);
+  s.character->transform().setPosition({0, 3, 0});
+  s.body->setVelocity({0, 4, 0});  // thrown upwards by something
+  s.seconds(0.1);
+  ASSERT_FALSE(s.jumping());
+  EXPECT_LE(s.body->velocity().y, 0.0f);
+  EXPECT_LT(s.character->transform().position().y, 3.0f) << "falls from where it was thrown";
 }
 
 TEST(PlayerMovement, TheClawFlagFollowsTheAttackPress) {
@@ -166,27 +204,31 @@ TEST(OrbitCamera, PitchStaysWithinTenDegreesWhateverTheDrag) {
 }
 
 TEST(OrbitCamera, AWallBehindTheCharacterPullsTheCameraInByHalfMetres) {
+  struct Panel {
+    float z;  // centre of a 10 cm panel across the view
+    bool trigger;
+  };
   struct Case {
     const char* name;
-    float wallZ;  // centre of a 10 cm wall across the view; 0 for none
-    bool trigger;
+    std::vector<Panel> panels;
     float expectedZ;
   };
   const Case cases[] = {
-      {"nothing in the way", 0.0f, false, -2.0f},
-      {"a wall 1.5 m behind", -1.5f, false, -1.0f},
-      {"a wall right behind", -0.6f, false, 0.0f},
-      {"a trigger is no wall", -1.5f, true, -2.0f},
+      {"nothing in the way", {}, -2.0f},
+      {"a wall 1.5 m behind", {{-1.5f, false}}, -1.0f},  // no further than needed
+      {"a wall right behind", {{-0.6f, false}}, 0.0f},
+      {"a trigger is no wall", {{-1.5f, true}}, -2.0f},
+      {"a trigger in front of a wall hides nothing", {{-1.0f, true}, {-1.5f, false}}, -1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerScene s;
-    if (c.wallZ != 0.0f) {
+    for (const Panel& p : c.panels) {
       Object* wall = s.e.createObject("Wall");
-      wall->transform().setPosition({0, 1.5f, c.wallZ});
+      wall->transform().setPosition({0, 1.5f, p.z});
       auto* box = wall->addComponent<BoxCollider>();
       box->setSize({6, 4, 0.1f});
-      box->setTrigger(c.trigger);
+      box->setTrigger(p.trigger);
     }
     s.seconds(1.5);
     EXPECT_NEAR(s.orbit->smoothCamOffset.z, c.expectedZ, 0.01);
@@ -194,18 +236,30 @@ TEST(OrbitCamera, AWallBehindTheCharacterPullsTheCameraInByHalfMetres) {
   }
 }
 
-namespace {
+TEST(OrbitCamera, StartsBehindTheCharactersHeadingWithItsOwnFieldOfView) {
+  PlayerScene s([](PlayerScene& p) {
+    p.character->transform().setRotation(Quat::fromEuler(0, 90, 0));  // facing +x
+    p.camera->setFieldOfView(50.0f);
+  });
+  EXPECT_NEAR(s.orbit->angleH, 90.0f, 1e-3);
+  EXPECT_EQ(s.orbit->defaultFOV, 50.0f);
+  EXPECT_EQ(s.orbit->targetFOV, 50.0f);
+  s.seconds(1.5);
+  const Vec3 cam = s.cameraObject->transform().position();
+  // Pivot (0, 1, 0), then (0.4, 0.5, −2) turned to face +x.
+  EXPECT_NEAR(cam.x, -2.0f, 0.02);
+  EXPECT_NEAR(cam.y, 1.5f, 0.02);
+  EXPECT_NEAR(cam.z, -0.4f, 0.02);
+  EXPECT_NEAR(s.camera->fieldOfView(), 50.0f, 1e-3);
 
-// A behaviour that notes what the manager asks of it.
-class Probe : public GenericBehaviour {
- public:
-  int steps = 0;
-  int overridden = 0;
-  void LocalFixedUpdate() override { ++steps; }
-  void OnOverride() override { ++overridden; }
-};
-
-}  // namespace
+  s.input.setAxis("Vertical", 1.0f);
+  s.input.setButton("Sprint", true);
+  s.seconds(1.0);
+  EXPECT_EQ(s.orbit->targetFOV, 100.0f);
+  s.input.setButton("Sprint", false);
+  s.frames(1);
+  EXPECT_EQ(s.orbit->targetFOV, 50.0f) << "back to the camera's own field of view";
+}
 
 TEST(BehaviourManager, CurrentOverridingAndLockedBehavioursRunAsTheManagerDecides) {
   PlayerScene s;
@@ -228,6 +282,12 @@ TEST(BehaviourManager, CurrentOverridingAndLockedBehavioursRunAsTheManagerDecide
   int before = probe->steps;
   s.frames(3);
   EXPECT_GT(probe->steps, before) << "an overriding behaviour runs instead";
+  s.tap("Jump");
+  s.frames(2);
+  EXPECT_FALSE(s.move->jump) << "no jump request while another behaviour overrides";
+  EXPECT_FALSE(s.jumping());
+  s.move->jumpBtn();
+  EXPECT_TRUE(s.move->jump) << "the on-screen jump button's request";
 
   // A held lock lets the current behaviour run despite the override.
   s.manager->LockTempBehaviour(s.move->behaviourCode);
@@ -249,4 +309,36 @@ TEST(BehaviourManager, CurrentOverridingAndLockedBehavioursRunAsTheManagerDecide
   s.body->setUseGravity(false);
   s.frames(2);
   EXPECT_TRUE(s.body->useGravity());
+}
+
+TEST(BehaviourManager, GroundedWhenTheSphereBelowTheFeetMeetsSolidGround) {
+  // The character's radius is 0.4: the test reaches 0.2 below its feet.
+  struct Case {
+    const char* name;
+    float height;  // of the feet above the floor
+    enum { None, Trigger, OwnCollider } below;
+    bool grounded;
+  };
+  const Case cases[] = {
+      {"standing", 0.0f, Case::None, true},
+      {"just above the floor", 0.15f, Case::None, true},
+      {"out of reach", 0.3f, Case::None, false},
+      {"over a trigger", 1.1f, Case::Trigger, false},
+      {"over one of its own colliders", 1.1f, Case::OwnCollider, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerScene s;
+    s.frames(1);
+    s.character->transform().setPosition({5, c.height, 5});
+    if (c.below != Case::None) {
+      Object* box = s.e.createObject("Below", c.below == Case::OwnCollider ? s.character : nullptr);
+      box->transform().setPosition({5, 0.5f, 5});
+      auto* collider = box->addComponent<BoxCollider>();
+      collider->setSize({1, 1, 1});
+      collider->setTrigger(c.below == Case::Trigger);
+    }
+    PhysicsWorld::of(s.e).syncTransforms();
+    EXPECT_EQ(s.manager->IsGrounded(), c.grounded);
+  }
 }

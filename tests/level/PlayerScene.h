@@ -4,6 +4,8 @@
 // camera with its orbit script and a touch field for looking.
 #pragma once
 
+#include <functional>
+
 #include "level/BasicBehaviour.h"
 #include "level/CharacterLocomotion.h"
 #include "level/MoveBehaviour.h"
@@ -37,7 +39,9 @@ struct PlayerScene {
   ThirdPersonOrbitCamBasic* orbit = nullptr;
   TouchField* look = nullptr;
 
-  PlayerScene() {
+  // `setup` runs once everything is added and before any script is created,
+  // like a scene's editor values.
+  explicit PlayerScene(const std::function<void(PlayerScene&)>& setup = {}) {
     Object* floor = e.createObject("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->addComponent<BoxCollider>()->setSize({200, 1, 200});
@@ -66,6 +70,7 @@ struct PlayerScene {
         [&](BasicBehaviour& b) { b.playerCamera = cameraObject; });
     move = character->addComponent<MoveBehaviour>();
     character->addComponent<CharacterLocomotion>();
+    if (setup) setup(*this);
   }
 
   void frames(int n) { e.run(n, 1.0 / 60.0); }

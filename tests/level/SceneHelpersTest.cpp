@@ -33,10 +33,14 @@ TEST(alignwithground, TiltsUpOntoTheGroundNormalKeepingTheHeading) {
       ground->addComponent<BoxCollider>()->setSize({20, 1, 20});
     }
     Object* rock = e.createObject("Rock");
-    rock->transform().setPosition({0, 0.3f, 0});
+    rock->transform().setPosition({0, 0.6f, 0});
     const Quat start = Quat::fromEuler(0, 35, 0);
     rock->transform().setRotation(start);
-    rock->addComponent<SphereCollider>()->setRadius(0.3f);  // its own collider is not ground
+    rock->addComponent<SphereCollider>()->setRadius(0.3f);
+    // Its own colliders, also those below its origin, are not ground.
+    Object* base = e.createObject("Base", rock);
+    base->transform().setLocalPosition({0, -0.4f, 0});
+    base->addComponent<BoxCollider>()->setSize({0.2f, 0.2f, 0.2f});
     auto* align = rock->addComponent<alignwithground>();
     e.step(0.02);
     if (std::isnan(c.slope)) {
