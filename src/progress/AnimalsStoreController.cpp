@@ -1,24 +1,12 @@
 #include "progress/AnimalsStoreController.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 #include "platform/store/PrefStore.h"
 
 namespace savanna {
-
-namespace {
-
-// The stock is an int in the store; a sum past the int range sticks at its end
-// instead of wrapping round to a stock of the other sign.
-int saturate(int64_t value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
 
 AnimalsStoreController* AnimalsStoreController::Instance() {
   return slot_.instance();
@@ -77,7 +65,8 @@ void AnimalsStoreController::UnlockAllWeapons() {
 }
 
 void AnimalsStoreController::GiveGrenade(int quantity) {
-  engine().prefs().setInt(kTotalGrenadesKey, saturate(int64_t{GetGrenadeCount()} + quantity));
+  engine().prefs().setInt(kTotalGrenadesKey,
+                          engine::saturateToInt(int64_t{GetGrenadeCount()} + quantity));
 }
 
 int AnimalsStoreController::GetGrenadeCount() {
@@ -90,7 +79,7 @@ void AnimalsStoreController::consumeGrenade(int quantity) {
     engine().prefs().setInt(kTotalGrenadesKey, 0);
     return;
   }
-  engine().prefs().setInt(kTotalGrenadesKey, saturate(int64_t{stock} - quantity));
+  engine().prefs().setInt(kTotalGrenadesKey, engine::saturateToInt(int64_t{stock} - quantity));
 }
 
 }  // namespace savanna

@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 #include "platform/store/PrefStore.h"
 
 namespace savanna {
-
-namespace {
-
-// Balances are ints in the store; a sum past the int range sticks at its end
-// instead of wrapping round to a balance of the other sign.
-int saturate(int64_t value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
 
 StoreManager* StoreManager::Instance() {
   return slot_.instance();
@@ -48,13 +37,14 @@ int StoreManager::GetTotalCoins() {
 }
 
 void StoreManager::addCoins(int quantity) {
-  engine().prefs().setInt(kTotalCoinsKey, saturate(int64_t{GetTotalCoins()} + quantity));
+  engine().prefs().setInt(kTotalCoinsKey,
+                          engine::saturateToInt(int64_t{GetTotalCoins()} + quantity));
 }
 
 void StoreManager::consumeCoins(int quantity) {
   // A negative balance counts as empty, so a debt never deepens by more than the price.
   const int64_t balance = std::max(GetTotalCoins(), 0);
-  engine().prefs().setInt(kTotalCoinsKey, saturate(balance - quantity));
+  engine().prefs().setInt(kTotalCoinsKey, engine::saturateToInt(balance - quantity));
 }
 
 }  // namespace savanna

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -41,6 +43,12 @@ inline constexpr float kEpsilon = 1e-6f;
 // critically damped spring with the given smoothing time.
 [[nodiscard]] float smoothDamp(float current, float target, float& velocity, float smoothTime,
                                float deltaTime);
+// A 64-bit result brought into the int range, sticking at its ends instead of
+// wrapping round (stored counts and balances are ints).
+[[nodiscard]] constexpr int saturateToInt(int64_t value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 [[nodiscard]] inline bool approximately(float a, float b) {
   return std::fabs(a - b) <= std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }
