@@ -13,13 +13,7 @@ AnimalsStoreController* AnimalsStoreController::Instance() {
 }
 
 void AnimalsStoreController::onCreate() {
-  if (slot_.created()) {
-    engine().destroy(&object());
-  } else {
-    engine().keepAcrossLoads(&object());
-    slot_.registerIfEmpty(this);
-    slot_.setCreated();
-  }
+  slot_.claimOrDestroy(this, engine::SingletonOrder::KeepThenRegister);
   // A doomed copy still records its own catalogue: a gun added to a later
   // scene's catalogue gets its status all the same.
   SetInitialReference();

@@ -23,14 +23,9 @@ MissionManager* MissionManager::Instance() {
 }
 
 void MissionManager::onCreate() {
-  if (slot_.created()) {
-    // Takes effect at the end of the frame; the set-up below still runs on this copy.
-    engine().destroy(&object());
-  } else {
-    engine().keepAcrossLoads(&object());
-    slot_.registerIfEmpty(this);
-    slot_.setCreated();
-  }
+  // A doomed copy's destruction takes effect at the end of the frame; the
+  // set-up below still runs on it.
+  slot_.claimOrDestroy(this, engine::SingletonOrder::KeepThenRegister);
   firstStartSetUp();
   SelectedLevel = GetunLockedLevels(GetSelectedMission());
 }

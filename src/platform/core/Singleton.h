@@ -25,6 +25,10 @@
 
 namespace engine {
 
+// Whether a manager's first copy registers itself before or after it is marked
+// to survive scene loads.
+enum class SingletonOrder { RegisterThenKeep, KeepThenRegister };
+
 template <class T>
 class SingletonSlot {
  public:
@@ -47,17 +51,19 @@ class SingletonSlot {
   [[nodiscard]] bool created() { return created_.get(); }
   void setCreated(bool on = true) { created_ = on; }
 
-  // The commonest order of the steps: a later copy destroys its own object and
-  // gets false; the first copy registers itself if nothing is registered,
-  // survives scene loads, sets the created flag and gets true.
-  bool claimOrDestroy(T* self) {
+  // A later copy destroys its own object (taking effect at the end of the
+  // frame) and gets false; the first copy registers itself if nothing is
+  // registered, survives scene loads in the manager's own order of those two
+  // steps, sets the created flag and gets true.
+  bool claimOrDestroy(T* self, SingletonOrder order = SingletonOrder::RegisterThenKeep) {
     Engine& e = self->engine();
     if (created()) {
       e.destroy(&self->object());
       return false;
     }
+    if (order == SingletonOrder::KeepThenRegister) e.keepAcrossLoads(&self->object());
     registerIfEmpty(self);
-    e.keepAcrossLoads(&self->object());
+    if (order == SingletonOrder::RegisterThenKeep) e.keepAcrossLoads(&self->object());
     setCreated();
     return true;
   }
