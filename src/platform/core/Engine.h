@@ -113,6 +113,13 @@ class Engine {
   // Real seconds since start.
   [[nodiscard]] double realTime() const { return clock_.real; }
   [[nodiscard]] double fixedStep() const { return config_.fixedStep; }
+  // How far scaled time has run past the last physics step, as a fraction of
+  // the fixed step (0 to 1): where rendering sits between the last two
+  // physics states.
+  [[nodiscard]] double physicsInterpolation() const {
+    double a = physicsAccumulator_ / config_.fixedStep;
+    return a < 0.0 ? 0.0 : (a > 1.0 ? 1.0 : a);
+  }
   [[nodiscard]] uint64_t frameCount() const { return clock_.frame; }
   [[nodiscard]] bool inPhysicsStep() const { return inPhysicsStep_; }
 
