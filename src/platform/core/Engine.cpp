@@ -451,14 +451,14 @@ void Engine::step(double realDelta) {
   deltaTime_ = std::min(realDelta, config_.maxDeltaTime) * timeScale_;
   clock_.scaled += deltaTime_;
 
-  for (auto& sys : systems_) sys->beginFrame(*this);
+  eachSystem([&](EngineSystem& sys) { sys.beginFrame(*this); });
   runFirstFrames();
   runPhysicsSteps();
   runHook<&Script::onFrame>(hookLists_[1]);
   scheduler_.runDue();
-  for (auto& sys : systems_) sys->animate(*this, deltaTime_);
+  eachSystem([&](EngineSystem& sys) { sys.animate(*this, deltaTime_); });
   runHook<&Script::onLateFrame>(hookLists_[2]);
-  for (auto& sys : systems_) sys->render(*this);
+  eachSystem([&](EngineSystem& sys) { sys.render(*this); });
   processDestroyQueue();
   processSceneSwitch();
   compact();
@@ -496,7 +496,7 @@ void Engine::runPhysicsSteps() {
     inPhysicsStep_ = true;
     fixedStepNow_ = stepLen;
     runHook<&Script::onPhysicsStep>(hookLists_[0]);
-    for (auto& sys : systems_) sys->physicsStep(*this, stepLen);
+    eachSystem([&](EngineSystem& sys) { sys.physicsStep(*this, stepLen); });
     inPhysicsStep_ = false;
     physicsAccumulator_ -= stepLen;
   }
@@ -611,9 +611,9 @@ void Engine::switchScene(const std::string& name) {
     if (!any) break;
     processDestroyQueue();
   }
-  for (auto& sys : systems_) sys->sceneUnloaded(*this);
+  eachSystem([&](EngineSystem& sys) { sys.sceneUnloaded(*this); });
   activeScene_ = name;
-  for (auto& sys : systems_) sys->sceneLoaded(*this);
+  eachSystem([&](EngineSystem& sys) { sys.sceneLoaded(*this); });
   auto it = scenes_.find(name);
   CreationBatch batch(*this);
   if (it->second.build) it->second.build(*this);

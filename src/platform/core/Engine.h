@@ -154,7 +154,8 @@ class Engine {
   Object* instantiate(std::string_view path, Object* parent = nullptr);
 
   // ---- Systems --------------------------------------------------------------------------
-  // The system of type T, created on first use; systems run in creation order.
+  // The system of type T, created on first use (also from inside a phase: it
+  // joins from the next phase on); systems run in creation order.
   template <class T>
   T& system();
   template <class T>
@@ -206,6 +207,14 @@ class Engine {
   void forgetHooks(Script& s);
   template <void (Script::*Hook)()>
   void runHook(std::vector<HookEntry>& list);
+  // Runs `fn` on each system that existed when the phase began, in creation
+  // order. Systems made during the phase (a contact callback playing the first
+  // sound) are appended and join from the next phase on.
+  template <class Fn>
+  void eachSystem(Fn&& fn) {
+    const size_t n = systems_.size();
+    for (size_t i = 0; i < n; ++i) fn(*systems_[i]);
+  }
   void stamp(Event& e) const;
 
   EngineConfig config_;
