@@ -107,9 +107,9 @@ Object* Engine::createObject(std::string name, Object* parent, bool active) {
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
-    if (parent->doomed_) raw->doomed_ = true;
   }
   raw->activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
+  if (parent && parent->doomed_) destroy(raw);  // goes with the tree, wherever it moves
   return raw;
 }
 
@@ -160,6 +160,10 @@ void Engine::destroy(Object* object) {
       if (auto* s = dynamic_cast<Script*>(c.get())) s->refreshRunnable();
     }
   }
+  destroyQueue_.emplace_back(object);
+}
+
+void Engine::queueDoomed(Object* object) {
   destroyQueue_.emplace_back(object);
 }
 
@@ -608,8 +612,8 @@ void Engine::switchScene(const std::string& name) {
         any = true;
       }
     }
+    processDestroyQueue();  // doomed roots were queued when marked
     if (!any) break;
-    processDestroyQueue();
   }
   eachSystem([&](EngineSystem& sys) { sys.sceneUnloaded(*this); });
   activeScene_ = name;

@@ -58,6 +58,10 @@ class Engine {
   // onCreate when it is first activated.
   Object* createObject(std::string name = "Object", Object* parent = nullptr, bool active = true);
   // Marks for destruction at the end of the frame (with its children).
+  // Everything in the tree when it is marked, or made or moved into it before
+  // the end of the frame, is destroyed then, also when it is moved out of the
+  // tree first: it gets onDisable/onDestroy, its Refs read empty and its
+  // sequences and scheduled calls end. A doomed object is never revived.
   void destroy(Object* object);
   void destroy(Component* component);
   // Destroys after `seconds` of scaled time.
@@ -190,6 +194,8 @@ class Engine {
   void deactivateTree(Object* o);
   void refreshHierarchy(Object* o, bool parentActive);
   void queueStart(Script* s);
+  // Queues an already marked object on its own (it left its doomed tree).
+  void queueDoomed(Object* o);
   void forgetStart(Script* s);
   void runFirstFrames();
   void runPhysicsSteps();

@@ -204,3 +204,79 @@ TEST(Lifecycle, DestroyingAComponentLeavesTheObject) {
   EXPECT_TRUE(o->components().empty());
   EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "a:disable", "a:destroy"}));
 }
+
+namespace {
+// A recorder that also ticks a repeating scheduled call.
+class Ticker : public Recorder {
+ public:
+  using Recorder::Recorder;
+  int* ticks = nullptr;
+  void tick() { ++*ticks; }
+};
+}  // namespace
+
+TEST(Lifecycle, AnObjectLeavingADoomedTreeIsStillDestroyedAtTheEndOfTheFrame) {
+  enum class Move { ToRoot, UnderLiveObject, StaysUnder };
+  struct Case {
+    const char* name;
+    bool createdAfterTheMark;  // made under the parent once it was marked
+    Move move;
+  };
+  const Case cases[] = {
+      {"moved to the root", false, Move::ToRoot},
+      {"moved under a live object", false, Move::UnderLiveObject},
+      {"created under it, then moved to the root", true, Move::ToRoot},
+      {"created under it, then moved under a live object", true, Move::UnderLiveObject},
+      {"created under it", true, Move::StaysUnder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookLog log;
+    Engine e;
+    e.registerScene("Next", nullptr);
+    Object* keeper = e.createObject("Keeper");
+    e.keepAcrossLoads(keeper);
+    Object* parent = e.createObject("Parent");
+    Object* child = c.createdAfterTheMark ? nullptr : e.createObject("Child", parent);
+    e.destroy(parent);
+    if (c.createdAfterTheMark) child = e.createObject("Child", parent);
+    int ticks = 0;
+    auto* t = child->addComponent<Ticker>(&log, "c");
+    t->ticks = &ticks;
+    t->invokeRepeating(&Ticker::tick, 0.0, kFrame);
+    if (c.move == Move::ToRoot) child->setParent(nullptr);
+    if (c.move == Move::UnderLiveObject) child->setParent(keeper);
+    Ref<Object> ref(child);
+    EXPECT_TRUE(child->isDoomed());
+    e.step(kFrame);
+    EXPECT_FALSE(ref) << "it went with the tree it was in when the tree was marked";
+    EXPECT_TRUE(log.empty()) << "added to a doomed object: never created, so no hook";
+    const int atDestruction = ticks;
+    e.loadScene("Next");
+    e.run(5, kFrame);
+    EXPECT_EQ(e.objectCount(), 1u) << "only the keeper is left";
+    EXPECT_EQ(ticks, atDestruction) << "its scheduled calls went with it";
+  }
+}
+
+TEST(Lifecycle, ALiveObjectLeavingADoomedTreeGetsItsLastHooks) {
+  HookLog log;
+  Engine e;
+  Object* parent = e.createObject("Parent");
+  Object* child = e.createObject("Child", parent);
+  int ticks = 0;
+  auto* t = child->addComponent<Ticker>(&log, "c");
+  t->ticks = &ticks;
+  t->invokeRepeating(&Ticker::tick, 0.0, kFrame);
+  e.run(2, kFrame);
+  log.clear();
+  e.destroy(parent);
+  child->setParent(nullptr);
+  Ref<Ticker> ref(t);
+  e.step(kFrame);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(log, (HookLog{"c:disable", "c:destroy"}));
+  const int before = ticks;
+  e.run(3, kFrame);
+  EXPECT_EQ(ticks, before);
+}
