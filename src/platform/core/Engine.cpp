@@ -349,6 +349,7 @@ bool Engine::runLastHooks(Script& s) {
 }
 
 void Engine::retire(Component& c) {
+  scheduler_.endRunsOf(c);
   if (auto* s = dynamic_cast<Script*>(&c)) {
     forgetStart(s);
     scheduler_.stopAllOf(*s);

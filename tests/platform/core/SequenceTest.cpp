@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Recorder.h"
 #include "platform/core/Log.h"
 
@@ -51,6 +53,22 @@ class Runner : public Script {
     stopAllSequences();
     co_await nextFrame();
     steps.push_back("never");
+  }
+  // A child that does `act` in its first run, then waits (or ends at once).
+  Sequence acting(std::function<void()> act, bool waits) {
+    act();
+    if (waits) co_await waitSeconds(0.5);
+    steps.push_back("child");
+  }
+  Sequence awaitsActing(std::function<void()> act, bool waits) {
+    steps.push_back("parent");
+    co_await acting(std::move(act), waits);
+    steps.push_back("after child");
+  }
+  Sequence awaits(Runner* other) {
+    steps.push_back("parent");
+    co_await other->child();
+    steps.push_back("after child");
   }
   void count() { ++calls; }
   void other() { ++calls; }
@@ -125,6 +143,53 @@ TEST(Sequences, EndWhenTheObjectWhoseCodeTheyRunGoes) {
   EXPECT_EQ(code->steps.size(), 2u);
   e.destroy(&code->object());
   e.run(3, kFrame);  // must not touch the destroyed script (ASan)
+  EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+}
+
+TEST(Sequences, AParentStoppedDuringItsChildsFirstRunNeverRunsAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Runner&)> stop;
+  };
+  const Case cases[] = {
+      {"stop all", [](Engine&, Runner& r) { r.stopAllSequences(); }},
+      {"deactivated", [](Engine&, Runner& r) { r.object().setActive(false); }},
+      {"parent deactivated", [](Engine&, Runner& r) { r.object().parent()->setActive(false); }},
+      {"destroyed", [](Engine& e, Runner& r) { e.destroy(&r.object()); }},
+  };
+  for (const Case& c : cases) {
+    for (bool waits : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (waits ? ", child waits" : ", child ends at once"));
+      Engine e;
+      auto* r = e.createObject("R", e.createObject("P"))->addComponent<Runner>();
+      Ref<Runner> ref(r);
+      r->startSequence(r->awaitsActing([&e, r, &c] { c.stop(e, *r); }, waits));
+      std::vector<std::string> expected{"parent"};
+      if (!waits) expected.push_back("child");  // the child's own code may finish
+      EXPECT_EQ(r->steps, expected);
+      e.run(60, kFrame);
+      if (ref) {
+        EXPECT_EQ(ref->steps, expected) << "nothing after the co_await ran";
+      }
+      EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+    }
+  }
+}
+
+TEST(Sequences, RunningAnotherScriptsCodeEndsWhenThatScriptGoes) {
+  Engine e;
+  auto* owner = e.createObject("Owner")->addComponent<Runner>();
+  auto* code = e.createObject("Code")->addComponent<Runner>();
+  SequenceId direct = owner->startSequence(code->child());
+  owner->startSequence(owner->awaits(code));
+  e.step(kFrame);
+  e.destroy(&code->object());
+  e.step(kFrame);
+  EXPECT_FALSE(owner->isSequenceRunning(direct)) << "ended with the script, not at its wake-up";
+  EXPECT_EQ(e.scheduler().sequenceCount(), 1u) << "only the awaiting parent is left";
+  e.step(kFrame);
+  EXPECT_EQ(owner->steps, (std::vector<std::string>{"parent", "after child"}))
+      << "the parent goes on in the next sequence phase, not when the child's wait would end";
   EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
 }
 
