@@ -499,6 +499,7 @@ void Engine::runPhysicsSteps() {
   int maxSteps = static_cast<int>(config_.maxDeltaTime / stepLen) + 2;
   while (physicsAccumulator_ >= stepLen - 1e-9 && maxSteps-- > 0) {
     inPhysicsStep_ = true;
+    ++physicsSteps_;
     fixedStepNow_ = stepLen;
     runHook<&Script::onPhysicsStep>(hookLists_[0]);
     eachSystem([&](EngineSystem& sys) { sys.physicsStep(*this, stepLen); });

@@ -126,6 +126,8 @@ class Engine {
   }
   [[nodiscard]] uint64_t frameCount() const { return clock_.frame; }
   [[nodiscard]] bool inPhysicsStep() const { return inPhysicsStep_; }
+  // Physics steps begun since start; inside a step, that step's own number.
+  [[nodiscard]] uint64_t physicsStepCount() const { return physicsSteps_; }
 
   // ---- Scenes -----------------------------------------------------------------------------
   using SceneBuilder = std::function<void(Engine&)>;
@@ -230,6 +232,7 @@ class Engine {
   double unscaledDeltaTime_ = 0.0;
   double fixedStepNow_ = 0.0;
   double physicsAccumulator_ = 0.0;
+  uint64_t physicsSteps_ = 0;
   bool inPhysicsStep_ = false;
   bool inFrame_ = false;
   Engine* previous_ = nullptr;
