@@ -280,11 +280,17 @@ Engine::CreationBatch::CreationBatch(Engine& e) : engine_(e) {
 
 Engine::CreationBatch::~CreationBatch() {
   if (--engine_.batchDepth_ > 0) return;
-  auto pending = std::move(engine_.batchPending_);
-  engine_.batchPending_.clear();
+  engine_.awakenPending(0);
+}
+
+void Engine::awakenPending(size_t from) {
+  // Scripts that onCreate makes while a batch is still open join that batch.
+  std::vector<Ref<Component>> pending(batchPending_.begin() + static_cast<ptrdiff_t>(from),
+                                      batchPending_.end());
+  batchPending_.resize(from);
   for (auto& ref : pending) {
     auto* s = static_cast<Script*>(ref.get());
-    if (s && !s->created_ && !s->isDoomed() && s->object_->activeInHierarchy_) engine_.awaken(s);
+    if (s && !s->created_ && !s->isDoomed() && s->object_->activeInHierarchy_) awaken(s);
   }
 }
 
@@ -647,11 +653,15 @@ Object* Engine::instantiate(std::string_view path, Object* parent) {
     Log::error("no template at resource path \"" + std::string(path) + "\"; nothing was created");
     return nullptr;
   }
+  // Inside another batch (a scene build, an outer template) the template's own
+  // scripts are woken here, so the caller can set up what it got.
+  const size_t mark = batchPending_.size();
   Object* root = nullptr;
   {
     CreationBatch batch(*this);
     root = it->second(*this, parent);
   }
+  if (batchDepth_ > 0) awakenPending(mark);
   return root;
 }
 

@@ -75,7 +75,10 @@ class Engine {
   // While a batch is open, new objects and components get no hooks; when the
   // outermost batch closes, every script created in it gets onCreate and
   // onEnable in creation order. Scene builds and templates run in a batch, so
-  // all their objects exist before any onCreate.
+  // all their objects exist before any onCreate. The one exception is
+  // instantiate: a template's own scripts are woken when instantiate returns,
+  // also inside an open batch, so they get onCreate before the scripts the
+  // batch made earlier (which still wait for the batch to close).
   class CreationBatch {
    public:
     explicit CreationBatch(Engine& e);
@@ -155,8 +158,9 @@ class Engine {
   using TemplateBuilder = std::function<Object*(Engine&, Object* parent)>;
   void registerTemplate(std::string path, TemplateBuilder build);
   [[nodiscard]] bool hasTemplate(std::string_view path) const;
-  // Creates a copy of a template; its scripts' onCreate have run on return. An
-  // unknown path logs an error and returns nullptr.
+  // Creates a copy of a template; its active scripts' onCreate and onEnable
+  // have run on return, also when called inside a scene build or another
+  // batch (see CreationBatch). An unknown path logs an error and returns nullptr.
   Object* instantiate(std::string_view path, Object* parent = nullptr);
 
   // ---- Systems --------------------------------------------------------------------------
@@ -192,6 +196,8 @@ class Engine {
 
   void registerComponent(Component* c);
   void awaken(Script* s);
+  // Wakes the batch's pending scripts from index `from` on, in creation order.
+  void awakenPending(size_t from);
   void activateTree(Object* o);
   void deactivateTree(Object* o);
   void refreshHierarchy(Object* o, bool parentActive);
