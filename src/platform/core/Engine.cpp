@@ -502,8 +502,11 @@ void Engine::runFirstFrames() {
 void Engine::runPhysicsSteps() {
   physicsAccumulator_ += deltaTime_;
   const double stepLen = config_.fixedStep;
-  int maxSteps = static_cast<int>(config_.maxDeltaTime / stepLen) + 2;
-  while (physicsAccumulator_ >= stepLen - 1e-9 && maxSteps-- > 0) {
+  // Every step the scaled time calls for (a long frame at time scale 3 runs 50),
+  // up to the hard bound on work per frame.
+  const auto due = static_cast<int64_t>((physicsAccumulator_ + 1e-9) / stepLen);
+  const int64_t steps = std::min<int64_t>(due, std::max(1, config_.maxPhysicsStepsPerFrame));
+  for (int64_t i = 0; i < steps; ++i) {
     inPhysicsStep_ = true;
     ++physicsSteps_;
     fixedStepNow_ = stepLen;
@@ -512,7 +515,19 @@ void Engine::runPhysicsSteps() {
     inPhysicsStep_ = false;
     physicsAccumulator_ -= stepLen;
   }
-  if (maxSteps < 0) physicsAccumulator_ = 0.0;
+  if (due > steps) dropPhysicsBacklog(due - steps);
+}
+
+void Engine::dropPhysicsBacklog(int64_t steps) {
+  const double dropped = static_cast<double>(steps) * config_.fixedStep;
+  physicsAccumulator_ -= dropped;
+  if (warnedPhysicsBacklog_) return;
+  warnedPhysicsBacklog_ = true;
+  Log::warning("physics fell behind: " + std::to_string(steps) + " steps (" +
+               std::to_string(dropped) + " s of scaled time, time scale " +
+               std::to_string(timeScale_) + ") were dropped in one frame, past the bound of " +
+               std::to_string(config_.maxPhysicsStepsPerFrame) +
+               " steps per frame; physics runs slower than scaled time while this lasts (said once)");
 }
 
 void Engine::setTimeScale(double scale) {

@@ -37,6 +37,9 @@ class PrefStore;
 struct EngineConfig {
   double fixedStep = 0.02;          // seconds of scaled time per physics step
   double maxDeltaTime = 1.0 / 3.0;  // a longer frame advances scaled time by this much
+  // Bound on the physics steps one frame runs, whatever the time scale; past
+  // it the backlog is dropped (physics then runs slower than scaled time).
+  int maxPhysicsStepsPerFrame = 250;
   uint64_t randomSeed = 12345;
   size_t eventCapacity = 8192;
 };
@@ -207,6 +210,7 @@ class Engine {
   void forgetStart(Script* s);
   void runFirstFrames();
   void runPhysicsSteps();
+  void dropPhysicsBacklog(int64_t steps);
   void destroyNow(Object* o);
   void destroyComponentNow(Component* c);
   // onDisable (if live) and onDestroy (if created), once; true if a hook ran.
@@ -241,6 +245,7 @@ class Engine {
   uint64_t physicsSteps_ = 0;
   bool inPhysicsStep_ = false;
   bool inFrame_ = false;
+  bool warnedPhysicsBacklog_ = false;
   Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone

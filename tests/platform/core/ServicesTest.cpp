@@ -37,6 +37,51 @@ TEST(Time, PhysicsStepsFollowScaledTimeAndStopWhenFrozen) {
   EXPECT_EQ(changes[0].value, 0.0);
 }
 
+TEST(Time, PhysicsKeepsUpWithScaledTimeAtAnyTimeScale) {
+  struct Case {
+    double scale, frame;
+    int frames;
+    int steps;
+  };
+  const Case cases[] = {
+      {1.0, 1.0 / 3.0, 1, 16},  // 0.333 s: 16 steps, the rest carried
+      {3.0, 1.0 / 3.0, 1, 50},  // one long frame at scale 3 is 1 s of scaled time
+      {3.0, 1.0 / 60.0, 60, 150},
+      {10.0, 1.0 / 3.0, 3, 500},
+      {0.5, 1.0 / 60.0, 120, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", frame " << c.frame);
+    Engine e;
+    auto* r = e.createObject("R")->addComponent<Recorder>();
+    e.setTimeScale(c.scale);
+    Log::Capture cap;
+    e.run(c.frames, c.frame);
+    EXPECT_NEAR(r->physicsSteps, c.steps, 1);
+    EXPECT_TRUE(cap.lines().empty());
+  }
+}
+
+TEST(Time, PhysicsStepsPerFrameAreBoundedAndTheDropIsSaidOnce) {
+  EngineConfig config;
+  config.maxPhysicsStepsPerFrame = 20;
+  Engine e(config);
+  auto* r = e.createObject("R")->addComponent<Recorder>();
+  e.setTimeScale(3.0);
+  Log::Capture cap;
+  e.run(3, 1.0 / 3.0);
+  EXPECT_EQ(r->physicsSteps, 60) << "20 per frame, the backlog dropped";
+  EXPECT_NEAR(e.time(), 3.0, 1e-9) << "scaled time itself is not held back";
+  ASSERT_EQ(cap.lines().size(), 1u);
+  EXPECT_TRUE(cap.contains("physics fell behind"));
+  EXPECT_TRUE(cap.contains("30 steps")) << "it says what it dropped";
+  EXPECT_LE(e.physicsInterpolation(), 1.0);
+  e.setTimeScale(1.0);
+  const int before = r->physicsSteps;
+  e.run(50, 0.02);
+  EXPECT_EQ(r->physicsSteps, before + 50) << "back in step once the load is gone";
+}
+
 TEST(Random, RangesAreBoundedAndSeedsRepeat) {
   Random a(7), b(7);
   std::set<int> seen;
