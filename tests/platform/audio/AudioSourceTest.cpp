@@ -101,6 +101,16 @@ TEST_F(AudioSourceTest, PitchShortensPlayAndPlayRestarts) {
   EXPECT_FALSE(src->isPlaying());
 }
 
+TEST_F(AudioSourceTest, AOneShotAtPitchTwoEndsAtHalfItsLength) {
+  src->setPitch(2.0f);
+  src->playOneShot(roar);  // 1 s long
+  e.run(3, kStep);
+  EXPECT_EQ(src->playingOneShots(), 1u);
+  e.step(kStep);
+  EXPECT_EQ(src->playingOneShots(), 0u) << "0.5 s of real time";
+  EXPECT_EQ(log->countStarting("start 1 Roar v=1 loop=0 p=2"), 1u);
+}
+
 TEST_F(AudioSourceTest, LoopPlaysUntilStopped) {
   src->setLoop(true);
   src->play();

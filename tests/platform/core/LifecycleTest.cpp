@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Recorder.h"
 #include "platform/core/Log.h"
 
@@ -279,4 +282,103 @@ TEST(Lifecycle, ALiveObjectLeavingADoomedTreeGetsItsLastHooks) {
   const int before = ticks;
   e.run(3, kFrame);
   EXPECT_EQ(ticks, before);
+}
+
+TEST(Lifecycle, AScriptHeldBackBeforeItsFirstFrameStartsOnceItMayRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Object&, Recorder&, bool)> hold;  // bool: true to hold, false to release
+  };
+  const Case cases[] = {
+      {"object deactivated", [](Object& o, Recorder&, bool h) { o.setActive(!h); }},
+      {"parent deactivated", [](Object& o, Recorder&, bool h) { o.parent()->setActive(!h); }},
+      {"script disabled", [](Object&, Recorder& r, bool h) { r.setEnabled(!h); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookLog log;
+    Engine e;
+    Object* o = e.createObject("A", e.createObject("P"));
+    auto* r = o->addComponent<Recorder>(&log, "a");
+    c.hold(*o, *r, true);
+    e.run(3, 0.02);
+    EXPECT_EQ(r->frames + r->physicsSteps, 0);
+    c.hold(*o, *r, false);
+    e.run(2, 0.02);
+    EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "a:disable", "a:enable", "a:first"}));
+    EXPECT_EQ(r->frames, 2);
+    EXPECT_EQ(r->physicsSteps, 2);
+  }
+}
+
+TEST(Lifecycle, DisablingAScriptAfterTheHookListsAreCompactedStopsOnlyThatScript) {
+  Engine e;
+  std::vector<Object*> crowd;
+  for (int i = 0; i < 300; ++i) {
+    Object* o = e.createObject("Extra");
+    o->addComponent<Recorder>();
+    crowd.push_back(o);
+  }
+  auto* a = e.createObject("A")->addComponent<Recorder>();
+  auto* b = e.createObject("B")->addComponent<Recorder>();
+  auto* c = e.createObject("C")->addComponent<Recorder>();
+  e.step(0.02);
+  for (Object* o : crowd) e.destroy(o);
+  e.step(0.02);  // destroyed and compacted at the end of this frame
+  b->setEnabled(false);
+  e.run(2, 0.02);
+  EXPECT_EQ(a->frames, 4);
+  EXPECT_EQ(b->frames, 2);
+  EXPECT_EQ(b->physicsSteps, 2);
+  EXPECT_EQ(c->frames, 4);
+  EXPECT_EQ(c->physicsSteps, 4);
+}
+
+TEST(Lifecycle, ABatchDoesNotWakeAScriptWhoseObjectWasDeactivatedInIt) {
+  HookLog log;
+  Engine e;
+  Object* o = nullptr;
+  {
+    Engine::CreationBatch batch(e);
+    o = e.createObject("A");
+    o->addComponent<Recorder>(&log, "a");
+    o->setActive(false);
+  }
+  e.step(kFrame);
+  EXPECT_TRUE(log.empty());
+  o->setActive(true);
+  EXPECT_EQ(log, (HookLog{"a:create", "a:enable"}));
+}
+
+TEST(Lifecycle, SearchesSkipInactiveObjects) {
+  Engine e;
+  Object* menu = e.createObject("Menu");
+  Object* play = e.createObject("Play", menu);
+  play->setTag("Player");
+  Object* hidden = e.createObject("Hidden", nullptr, false);
+  hidden->setTag("Player");
+  EXPECT_EQ(e.findObject("Hidden"), nullptr);
+  EXPECT_EQ(e.findObject("Play"), play);
+  EXPECT_EQ(e.findObject("Menu/Play"), play);
+  EXPECT_EQ(e.findWithTag("Player"), play);
+  menu->setActive(false);
+  EXPECT_EQ(e.findObject("Play"), nullptr) << "inactive through its parent";
+  EXPECT_EQ(e.findObject("Menu/Play"), nullptr);
+  EXPECT_EQ(e.findWithTag("Player"), nullptr);
+  EXPECT_EQ(menu->find("Play"), play) << "a path below an object still finds inactive ones";
+}
+
+TEST(Lifecycle, ADeadRefEqualsNoPointer) {
+  Engine e;
+  Object* o = e.createObject("A");
+  Ref<Object> ref(o);
+  Ref<Object> other(o);
+  EXPECT_TRUE(ref == o);
+  e.destroy(o);
+  EXPECT_TRUE(ref == o) << "still answers until the end of the frame";
+  e.step(kFrame);
+  Object* old = o;  // compared by value only, never dereferenced
+  EXPECT_FALSE(ref == old);
+  EXPECT_TRUE(ref == nullptr);
+  EXPECT_TRUE(ref == other) << "two empty Refs are equal";
 }

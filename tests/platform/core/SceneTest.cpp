@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Recorder.h"
@@ -78,6 +79,21 @@ TEST_F(SceneFixture, AsyncLoadSpreadsProgressHoldsAtNinetyAndFinishes) {
   EXPECT_FALSE(load->failed());
   EXPECT_FLOAT_EQ(load->progress(), 1.0f);
   EXPECT_EQ(e.activeScene(), "Level");
+}
+
+TEST_F(SceneFixture, AnAsyncLoadAskedForInAFrameMakesNoProgressInThatFrame) {
+  std::shared_ptr<AsyncSceneLoad> load;
+  auto* asker = e.createObject("Asker")->addComponent<Recorder>();
+  asker->onFrameDo = [&](Recorder& self) {
+    if (self.frames == 2) load = e.loadSceneAsync("Level");
+  };
+  e.run(2, kFrame);
+  ASSERT_NE(load, nullptr);
+  EXPECT_FLOAT_EQ(load->progress(), 0.0f);
+  EXPECT_TRUE(log.empty()) << "no preparation step ran yet";
+  e.step(kFrame);
+  EXPECT_FLOAT_EQ(load->progress(), 0.3f);
+  EXPECT_EQ(log, (HookLog{"prepare1"}));
 }
 
 TEST_F(SceneFixture, UnknownSceneLeavesTheCurrentSceneRunning) {

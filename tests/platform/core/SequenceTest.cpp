@@ -227,6 +227,93 @@ TEST(Sequences, StartingOnAnInactiveObjectIsRefused) {
   EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
 }
 
+namespace {
+// Logs the frame's phases, and its sequences' wake-ups, into one list.
+struct PhaseLog : EngineSystem {
+  std::vector<std::string>* log = nullptr;
+  void animate(Engine&, double) override { log->push_back("animate"); }
+  void render(Engine&) override { log->push_back("render"); }
+};
+class Phases : public Script {
+ public:
+  std::vector<std::string> log;
+  std::vector<uint64_t> frames;
+  Sequence waitsOnce(double s) {
+    co_await waitSeconds(s);
+    log.push_back("wait");
+  }
+  Sequence oneFrame() {
+    frames.push_back(engine().frameCount());
+    co_await nextFrame();
+    frames.push_back(engine().frameCount());
+  }
+  bool startInFrame = false, startInLate = false;
+
+ protected:
+  void onPhysicsStep() override { log.push_back("physics"); }
+  void onFrame() override {
+    log.push_back("frame");
+    if (startInFrame) startSequence(oneFrame());
+    startInFrame = false;
+  }
+  void onLateFrame() override {
+    log.push_back("late");
+    if (startInLate) startSequence(oneFrame());
+    startInLate = false;
+  }
+};
+}  // namespace
+
+TEST(Sequences, ADueWaitResumesBetweenOnFrameAndAnimation) {
+  Engine e;
+  auto* p = e.createObject("P")->addComponent<Phases>();
+  e.system<PhaseLog>().log = &p->log;
+  p->startSequence(p->waitsOnce(0.02));
+  e.step(0.02);
+  EXPECT_EQ(p->log,
+            (std::vector<std::string>{"physics", "frame", "wait", "animate", "late", "render"}));
+}
+
+TEST(Sequences, WaitingOneFrameResumesExactlyOneFrameLater) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Phases&)> start;
+  };
+  const Case cases[] = {
+      {"between frames", [](Engine&, Phases& p) { p.startSequence(p.oneFrame()); }},
+      {"in onFrame", [](Engine& e, Phases& p) {
+         p.startInFrame = true;
+         e.step(kFrame);
+       }},
+      {"in onLateFrame", [](Engine& e, Phases& p) {
+         p.startInLate = true;
+         e.step(kFrame);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    auto* p = e.createObject("P")->addComponent<Phases>();
+    e.run(3, kFrame);
+    c.start(e, *p);
+    e.run(3, kFrame);
+    ASSERT_EQ(p->frames.size(), 2u);
+    EXPECT_EQ(p->frames[1], p->frames[0] + 1);
+  }
+}
+
+TEST(ScheduledCalls, ARealTimeRepeatingCallKeepsItsRateWhileFrozen) {
+  Engine e;
+  int calls = 0;
+  e.scheduler().schedule(nullptr, "beat", 0.25, 0.25, [&] { ++calls; }, true);
+  e.setTimeScale(0.0);
+  e.run(16, 0.125);  // 2 s of real time
+  EXPECT_EQ(calls, 8);
+  e.setTimeScale(2.0);
+  e.run(8, 0.125);
+  EXPECT_EQ(calls, 12) << "and does not speed up with the time scale";
+}
+
 TEST(ScheduledCalls, RunAfterScaledTimeAndSurviveDeactivation) {
   Engine e;
   Object* o = e.createObject("R");

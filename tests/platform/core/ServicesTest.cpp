@@ -119,6 +119,29 @@ TEST(Noise, PerlinStaysInUnitRangeAndIsSmooth) {
   EXPECT_FLOAT_EQ(perlinNoise(3.0f, 4.0f), 0.5f);
 }
 
+TEST(Noise, PerlinIsContinuousAcrossLatticeLines) {
+  for (float at : {-3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 7.0f}) {
+    for (float along = -2.0f; along < 2.0f; along += 0.37f) {
+      SCOPED_TRACE(::testing::Message() << "line " << at << ", at " << along);
+      const float d = 1e-3f;
+      EXPECT_NEAR(perlinNoise(at - d, along), perlinNoise(at + d, along), 0.01f);
+      EXPECT_NEAR(perlinNoise(along, at - d), perlinNoise(along, at + d), 0.01f);
+    }
+  }
+}
+
+TEST(EventRecord, EntriesCarryScaledAndRealTime) {
+  Engine e;
+  e.setTimeScale(0.5);
+  e.run(8, 0.125);
+  e.record("popup.open", "Pause");
+  const auto opened = e.events().ofKind("popup.open");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_DOUBLE_EQ(opened[0].time, 0.5) << "scaled";
+  EXPECT_DOUBLE_EQ(opened[0].realTime, 1.0);
+  EXPECT_EQ(opened[0].frame, 8u);
+}
+
 TEST(EventRecord, IsBoundedOrderedAndDrains) {
   EventRecord rec(3);
   for (int i = 0; i < 5; ++i) rec.add(Event{0, 0, 0, "k", std::to_string(i), "", 0});
