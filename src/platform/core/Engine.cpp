@@ -523,11 +523,12 @@ void Engine::dropPhysicsBacklog(int64_t steps) {
   physicsAccumulator_ -= dropped;
   if (warnedPhysicsBacklog_) return;
   warnedPhysicsBacklog_ = true;
-  Log::warning("physics fell behind: " + std::to_string(steps) + " steps (" +
-               std::to_string(dropped) + " s of scaled time, time scale " +
-               std::to_string(timeScale_) + ") were dropped in one frame, past the bound of " +
-               std::to_string(config_.maxPhysicsStepsPerFrame) +
-               " steps per frame; physics runs slower than scaled time while this lasts (said once)");
+  Log::warning(
+      "physics fell behind: " + std::to_string(steps) + " steps (" + std::to_string(dropped) +
+      " s of scaled time, time scale " + std::to_string(timeScale_) +
+      ") were dropped in one frame, past the bound of " +
+      std::to_string(config_.maxPhysicsStepsPerFrame) +
+      " steps per frame; physics runs slower than scaled time while this lasts (said once)");
 }
 
 void Engine::setTimeScale(double scale) {

@@ -78,8 +78,8 @@ class Scheduler {
     std::shared_ptr<LifeToken> ownerLife;
     std::shared_ptr<LifeToken> codeLife;
     const Trackable* code = nullptr;  // set when the code is not the owner's
-    SequenceId parent = 0;  // the sequence awaiting this one
-    SequenceId child = 0;   // the sequence this one awaits
+    SequenceId parent = 0;            // the sequence awaiting this one
+    SequenceId child = 0;             // the sequence this one awaits
     bool running = false;
     bool killRequested = false;
   };

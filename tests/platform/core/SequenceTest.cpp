@@ -281,11 +281,13 @@ TEST(Sequences, WaitingOneFrameResumesExactlyOneFrameLater) {
   };
   const Case cases[] = {
       {"between frames", [](Engine&, Phases& p) { p.startSequence(p.oneFrame()); }},
-      {"in onFrame", [](Engine& e, Phases& p) {
+      {"in onFrame",
+       [](Engine& e, Phases& p) {
          p.startInFrame = true;
          e.step(kFrame);
        }},
-      {"in onLateFrame", [](Engine& e, Phases& p) {
+      {"in onLateFrame",
+       [](Engine& e, Phases& p) {
          p.startInLate = true;
          e.step(kFrame);
        }},
@@ -305,7 +307,8 @@ TEST(Sequences, WaitingOneFrameResumesExactlyOneFrameLater) {
 TEST(ScheduledCalls, ARealTimeRepeatingCallKeepsItsRateWhileFrozen) {
   Engine e;
   int calls = 0;
-  e.scheduler().schedule(nullptr, "beat", 0.25, 0.25, [&] { ++calls; }, true);
+  e.scheduler().schedule(
+      nullptr, "beat", 0.25, 0.25, [&] { ++calls; }, true);
   e.setTimeScale(0.0);
   e.run(16, 0.125);  // 2 s of real time
   EXPECT_EQ(calls, 8);

@@ -46,9 +46,7 @@ TEST(Time, PhysicsKeepsUpWithScaledTimeAtAnyTimeScale) {
   const Case cases[] = {
       {1.0, 1.0 / 3.0, 1, 16},  // 0.333 s: 16 steps, the rest carried
       {3.0, 1.0 / 3.0, 1, 50},  // one long frame at scale 3 is 1 s of scaled time
-      {3.0, 1.0 / 60.0, 60, 150},
-      {10.0, 1.0 / 3.0, 3, 500},
-      {0.5, 1.0 / 60.0, 120, 50},
+      {3.0, 1.0 / 60.0, 60, 150}, {10.0, 1.0 / 3.0, 3, 500}, {0.5, 1.0 / 60.0, 120, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", frame " << c.frame);

@@ -88,7 +88,7 @@ TEST(Systems, ASystemMadeDuringAPhaseJoinsFromTheNextPhaseOn) {
     e.registerScene("Next", nullptr);
     e.system<Spawner>().when = p;
     auto& after = e.system<Probe<-1>>();  // a system listed after the spawner
-    e.step(0.02);  // one physics step
+    e.step(0.02);                         // one physics step
     if (p == Phase::Unloaded || p == Phase::Loaded) {
       ASSERT_TRUE(e.loadScene("Next"));
       e.step(0.02);

@@ -27,12 +27,24 @@ TEST(Transforms, WorldPositionsComposeEveryLevel) {
   const Case cases[] = {
       // The grandparent's stretch along x acts on the parent's axes, after the
       // parent's turn, not on the child's own offset.
-      {"stretched grandparent, turned parent", {2, 1, 1}, {0, 90, 0}, {0, 0, 0}, {1, 0, 0},
+      {"stretched grandparent, turned parent",
+       {2, 1, 1},
+       {0, 90, 0},
+       {0, 0, 0},
+       {1, 0, 0},
        {0, 0, -1}},
       {"stretch along the turned axis", {1, 1, 3}, {0, 90, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, -3}},
-      {"the parent's offset is stretched too", {2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+      {"the parent's offset is stretched too",
+       {2, 1, 1},
+       {0, 0, 0},
+       {1, 0, 0},
+       {0, 1, 0},
        {2, 1, 0}},
-      {"a grandparent's scale reaches the grandchild", {2, 2, 2}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1},
+      {"a grandparent's scale reaches the grandchild",
+       {2, 2, 2},
+       {0, 0, 0},
+       {0, 0, 1},
+       {0, 0, 1},
        {0, 0, 4}},
   };
   for (const Case& c : cases) {
