@@ -263,6 +263,10 @@ void Scheduler::push(Heap& heap, double time, uint64_t id, bool isCall) {
 }
 
 void Scheduler::drain(Heap& heap, double now) {
+  // Frame times such as 1/60 s do not sum exactly in binary; without the
+  // tolerance a wait of a whole number of frames would be a frame late.
+  constexpr double kTolerance = 1e-9;
+  now += kTolerance;
   while (!heap.empty()) {
     const Entry& top = heap.top();
     // Entries registered this frame are never due before the next frame; they

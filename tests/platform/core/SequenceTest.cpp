@@ -388,3 +388,37 @@ TEST(ScheduledCalls, DelayedDestroyUsesScaledTime) {
   e.runFor(1.25);
   EXPECT_FALSE(o);
 }
+
+// Frame times that do not sum exactly in binary (1/60 s) must not make a wait
+// late by a frame: a 0.5 s wait at 60 Hz is due on the 30th frame, wherever the
+// clock stood when it began, on game time and on real time alike.
+class HalfSecond : public Script {
+ public:
+  int done = 0;
+  Sequence wait(bool real) {
+    if (real) {
+      co_await waitRealSeconds(0.5);
+    } else {
+      co_await waitSeconds(0.5);
+    }
+    ++done;
+  }
+};
+
+TEST(Sequences, WaitsAtSixtyHertzAreNotLateByAFrame) {
+  for (bool real : {false, true}) {
+    for (int warmup : {0, 1, 7, 59, 600, 3601}) {
+      SCOPED_TRACE(std::string(real ? "real " : "scaled ") + std::to_string(warmup));
+      Engine e;
+      auto* h = e.createObject("H")->addComponent<HalfSecond>();
+      e.run(warmup, 1.0 / 60.0);
+      h->startSequence(h->wait(real));
+      int frames = 0;
+      while (h->done == 0 && frames < 40) {
+        e.step(1.0 / 60.0);
+        ++frames;
+      }
+      EXPECT_EQ(frames, 30);
+    }
+  }
+}
