@@ -165,6 +165,16 @@ struct CharacterSweep : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 motion;
 };
 
+struct CharacterRay : btCollisionWorld::ClosestRayResultCallback {
+  CharacterRay(const btVector3& from, const btVector3& to, const BulletBody& s, uint32_t m)
+      : ClosestRayResultCallback(from, to), self(s), mask(m) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocksCharacter(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
+  }
+  const BulletBody& self;
+  uint32_t mask;
+};
+
 struct Overlap : btCollisionWorld::ContactResultCallback {
   Overlap(const BulletBody& s, uint32_t m) : self(s), mask(m) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -675,8 +685,17 @@ BulletScene::SweepHit BulletScene::sweep(const btConvexShape& shape, const btVec
     out.hit = true;
     out.fraction = cb.m_closestHitFraction;
     out.normal = cb.m_hitNormalWorld;
+    out.point = cb.m_hitPointWorld;
   }
   return out;
+}
+
+btVector3 BulletScene::surfaceBelow(const btVector3& from, float length, const BulletBody& self) {
+  if (!world_) return {0, 0, 0};
+  const btVector3 to = from - btVector3(0, length, 0);
+  CharacterRay cb(from, to, self, layerMasks_[self.layer]);
+  world_->rayTest(from, to, cb);
+  return cb.hasHit() ? cb.m_hitNormalWorld.normalized() : btVector3(0, 0, 0);
 }
 
 btVector3 BulletScene::penetration(BulletBody& self) {

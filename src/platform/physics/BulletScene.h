@@ -37,6 +37,7 @@ class BulletScene {
     bool hit = false;
     float fraction = 1.0f;
     btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
   };
 
   BulletScene();
@@ -92,6 +93,9 @@ class BulletScene {
   // with and ignoring what it moves away from.
   SweepHit sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
                  const BulletBody& self);
+  // The normal of the first solid surface a character's ray from `from` straight
+  // down over `length` meets (zero when none).
+  btVector3 surfaceBelow(const btVector3& from, float length, const BulletBody& self);
   // How far `self` must move to stop overlapping solid things (zero when it does not).
   btVector3 penetration(BulletBody& self);
 
