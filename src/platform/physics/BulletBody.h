@@ -86,6 +86,7 @@ class BulletBody {
   bool trigger = false;
   bool compound = false;
   bool inWorld = false;
+  bool dormant = false;  // listed in the scene's dormant bodies
   int layer = 0;
   uint32_t stamp = 0;  // transformStamp() last pushed or pulled
   size_t slot = 0;     // index in the scene's body list

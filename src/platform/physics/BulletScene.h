@@ -66,8 +66,11 @@ class BulletScene {
   void invalidate(Object& object);
   [[nodiscard]] uint32_t nextSerial() { return ++serials_; }
   // Builds what invalidate() queued. Cheap when nothing is queued.
+  // Also brings into the world the bodies whose objects were activated since
+  // they left it, so that queries see them at once.
   void flush() {
     if (!rebuild_.empty()) rebuildQueued();
+    if (!dormant_.empty()) wakeActivated();
   }
   [[nodiscard]] size_t bodyCount() const;
 
@@ -108,6 +111,7 @@ class BulletScene {
   struct PairEvent;
 
   void rebuildQueued();
+  void wakeActivated();
   void build(Object& object);
   void remove(BulletBody* body);
   void addToWorld(BulletBody& body);
@@ -129,6 +133,9 @@ class BulletScene {
   std::array<uint32_t, 32> layerMasks_;
   std::vector<std::unique_ptr<BulletBody>> bodies_;
   std::vector<Ref<Object>> rebuild_;
+  // Bodies that left the world (or never entered it) while their object was
+  // inactive; entries of bodies back in the world are dropped lazily.
+  std::vector<BulletBody*> dormant_;
   uint32_t serials_ = 0;
 
   std::vector<PairNow> now_;

@@ -52,7 +52,9 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- Queries ----------------------------------------------------------------------------
   // They see colliders whose layer bit is in `layerMask`, triggers unless told
-  // not to, and never the colliders of `ignore` or of anything below it. A
+  // not to, and never the colliders of `ignore` or of anything below it.
+  // Activating or deactivating an object, or changing its layer, counts for
+  // queries at once (no physics step needed). A
   // cast that starts inside a collider does not report it. Casts longer than
   // 10 km are cut to 10 km.
 
