@@ -456,6 +456,7 @@ void BulletScene::step(float dt) {
   flush();
   syncToWorld();
   world_->stepSimulation(dt, 0);
+  ++steps_;
   syncFromWorld();
   reportContacts();
 }
@@ -491,13 +492,18 @@ void BulletScene::syncToWorld() {
         world_->updateSingleAabb(b.co.get());
       }
     }
+    if (b.kind == BulletBody::Kind::Dynamic) b.stepFrom = b.co->getWorldTransform();
   }
 }
 
 void BulletScene::syncFromWorld() {
   bool followers = false;
   for (const auto& b : bodies_) {
-    if (b->kind == BulletBody::Kind::Dynamic && b->inWorld && b->rb->isActive()) b->pullPlacement();
+    if (b->kind == BulletBody::Kind::Dynamic && b->inWorld && b->rb->isActive()) {
+      b->pullPlacement();
+      b->stepTo = b->co->getWorldTransform();
+      b->movedInStep = steps_;
+    }
     followers = followers || b->kind == BulletBody::Kind::Follower;
   }
   if (!followers) return;

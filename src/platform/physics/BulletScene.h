@@ -78,6 +78,8 @@ class BulletScene {
   // One fixed step: transforms into Bullet, the simulation, Bullet into the
   // transforms, then the contact notifications.
   void step(float dt);
+  // Steps taken so far.
+  [[nodiscard]] uint64_t steps() const { return steps_; }
   // Pushes transforms moved since the last step into the world now.
   void syncTransforms();
   // Moves `body` in the world after its placement changed outside a step.
@@ -137,6 +139,7 @@ class BulletScene {
   // inactive; entries of bodies back in the world are dropped lazily.
   std::vector<BulletBody*> dormant_;
   uint32_t serials_ = 0;
+  uint64_t steps_ = 0;
 
   std::vector<PairNow> now_;
   std::vector<PairRecord> touching_;
