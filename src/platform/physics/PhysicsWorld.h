@@ -10,7 +10,9 @@
 // Every physics step: the transforms scripts moved since the last step are
 // pushed into the world (a teleport for dynamic bodies, a sweep for kinematic
 // ones), the world advances by the fixed step, dynamic bodies write their new
-// placement into their transforms, and contact notifications go out.
+// placement into their transforms, and contact notifications go out. A moving
+// dynamic body is drawn between its last two physics states, not at its
+// transform (see Rigidbody::renderPosition and Rigidbody::renderedPosition).
 #pragma once
 
 #include <cstdint>
