@@ -1,7 +1,8 @@
 // The ad network adapter: the one class through which the placement manager
 // would reach an ad service. No service is linked, so it keeps the service's
 // configuration and answers every query with "nothing loaded". A persistent
-// singleton.
+// singleton. An adapter for a real service (or a test's stand-in) overrides
+// the queries and the show calls.
 #pragma once
 
 #include <exception>
@@ -48,13 +49,13 @@ class AdsMediationScript : public engine::Script {
   // Loads a rewarded video: nothing to do without a service.
   void LoadAdRewarded();
   // Always false: no interstitial is ever loaded.
-  [[nodiscard]] bool IsInterstitialLoaded() const;
+  [[nodiscard]] virtual bool IsInterstitialLoaded() const;
   // Shows the loaded interstitial: nothing, as none is ever loaded.
-  void ShowAdInterstitial();
+  virtual void ShowAdInterstitial();
   // Always false: no rewarded video is ever loaded.
-  [[nodiscard]] bool IsRewardedLoaded() const;
+  [[nodiscard]] virtual bool IsRewardedLoaded() const;
   // Shows the rewarded video for `reward`: nothing, and no completion follows.
-  void ShowAdRewarded(const std::string& reward);
+  virtual void ShowAdRewarded(const std::string& reward);
 
  protected:
   // Registers the first copy; a later copy destroys its object.

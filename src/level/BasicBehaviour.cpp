@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "level/CharacterLocomotion.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
@@ -152,18 +153,30 @@ bool BasicBehaviour::IsSprinting() const {
 bool BasicBehaviour::IsGrounded() {
   const float r = colExtents.x;
   auto& physics = engine::PhysicsWorld::of(engine());
-  const Vec3 origin = transform().position() + Vec3::up() * (2.0f * r);
+  const Vec3 feet = transform().position();
+  const Vec3 origin = feet + Vec3::up() * (2.0f * r);
+  // Ground steeper than the character can walk is no footing (a cliff face
+  // gives no jump). With no locomotion on the character any surface counts.
+  if (!locomotion_) locomotion_ = getComponent<CharacterLocomotion>();
+  const auto footing = [&](Vec3 normal) {
+    return locomotion_ ? locomotion_->walkable(normal) : normal.y > 0.0f;
+  };
   // The character's own colliders and trigger volumes are not ground.
   if (r <= 0.0f) {
-    return physics
-        .raycast(origin, Vec3::down(), 0.2f, engine::kDefaultRaycastLayers,
-                 engine::TriggerQuery::Ignore, &object())
-        .has_value();
+    auto hit = physics.raycast(origin, Vec3::down(), 0.2f, engine::kDefaultRaycastLayers,
+                               engine::TriggerQuery::Ignore, &object());
+    return hit && footing(hit->normal);
   }
-  return physics
-      .sphereCast(origin, r, Vec3::down(), r + 0.2f, engine::kDefaultRaycastLayers,
-                  engine::TriggerQuery::Ignore, &object())
-      .has_value();
+  auto hit = physics.sphereCast(origin, r, Vec3::down(), r + 0.2f, engine::kDefaultRaycastLayers,
+                                engine::TriggerQuery::Ignore, &object());
+  if (!hit) return false;
+  if (footing(hit->normal)) return true;
+  // The sphere met something steep first, such as the foot of a cliff beside
+  // the character: what is straight below decides.
+  auto under =
+      physics.raycast(feet + Vec3::up() * r, Vec3::down(), r + 0.2f, engine::kDefaultRaycastLayers,
+                      engine::TriggerQuery::Ignore, &object());
+  return under && footing(under->normal);
 }
 
 }  // namespace savanna

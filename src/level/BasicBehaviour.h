@@ -20,6 +20,7 @@ class Rigidbody;
 
 namespace savanna {
 
+class CharacterLocomotion;
 class ThirdPersonOrbitCamBasic;
 
 class BasicBehaviour : public engine::Script {
@@ -96,7 +97,8 @@ class BasicBehaviour : public engine::Script {
   [[nodiscard]] bool CanSprint() const;
   // Sprint held while moving and allowed.
   [[nodiscard]] virtual bool IsSprinting() const;
-  // A sphere cast just below the character hits something.
+  // A sphere cast just below the character meets walkable ground (no steeper
+  // than the slope limit of the character's CharacterLocomotion, when it has one).
   [[nodiscard]] bool IsGrounded();
 
   [[nodiscard]] float GetH() const { return h; }
@@ -121,6 +123,8 @@ class BasicBehaviour : public engine::Script {
   // The behaviours that run this step: the current subscribed ones, or the overriding ones.
   template <class Fn>
   bool runSelection(Fn fn);
+
+  engine::Ref<CharacterLocomotion> locomotion_;  // found on first need
 };
 
 }  // namespace savanna

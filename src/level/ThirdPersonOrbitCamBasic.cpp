@@ -9,6 +9,7 @@
 #include "platform/kits/TouchField.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace savanna {
 
@@ -18,20 +19,26 @@ using engine::Vec3;
 
 void ThirdPersonOrbitCamBasic::onCreate() {
   cam = &object();
-  const Vec3 playerPos = player ? player->transform().position() : Vec3{};
-  relCameraPos = transform().position() - playerPos;
-  relCameraPosMag = relCameraPos.length() - 0.5f;
+  TakeTarget();
   smoothPivotOffset = pivotOffset;
   smoothCamOffset = camOffset;
   if (auto* camera = getComponent<engine::Camera>()) defaultFOV = camera->fieldOfView();
-  angleH = player ? player->transform().eulerAngles().y : 0.0f;
   ResetTargetOffsets();
   ResetFOV();
   ResetMaxVerticalAngle();
 }
 
+void ThirdPersonOrbitCamBasic::TakeTarget() {
+  followed_ = player;
+  const Vec3 playerPos = player ? player->transform().position() : Vec3{};
+  relCameraPos = transform().position() - playerPos;
+  relCameraPosMag = relCameraPos.length() - 0.5f;
+  angleH = player ? player->transform().eulerAngles().y : 0.0f;
+}
+
 void ThirdPersonOrbitCamBasic::onFrame() {
-  if (!player) return;  // nothing to follow yet
+  if (player.get() != followed_.get()) TakeTarget();  // assigned (or changed) since
+  if (!player) return;                                // nothing to follow yet
   engine::Input& input = engine::Input::of(engine());
   const float dt = static_cast<float>(engine().deltaTime());
 
@@ -55,7 +62,9 @@ void ThirdPersonOrbitCamBasic::onFrame() {
   }
 
   // 5. View clearance: pull the camera in by half metres until it sees the character.
-  const Vec3 playerPos = player->transform().position();
+  // Where the character is drawn, not where its last physics step left it:
+  // following the step would stand still in frames without one.
+  const Vec3 playerPos = engine::Rigidbody::renderedPosition(*player);
   auto* capsule = player->getComponentInChildren<engine::CapsuleCollider>();
   const Vec3 raised = playerPos + Vec3::up() * (capsule ? 0.75f * capsule->height() : 0.0f);
   const Vec3 baseTempPosition = playerPos + camYRotation * targetPivotOffset;

@@ -1,6 +1,8 @@
 // The orbit camera that follows the player character: a touch drag and two
 // analog axes turn it around the character, it keeps the view clear of
-// obstacles by pulling in, and it smooths its offsets and field of view.
+// obstacles by pulling in, and it smooths its offsets and field of view. It
+// follows the character where it is drawn (Rigidbody::renderedPosition), so
+// the view moves every frame whatever the frame rate.
 #pragma once
 
 #include <string>
@@ -21,7 +23,8 @@ namespace savanna {
 class ThirdPersonOrbitCamBasic : public engine::Script {
  public:
   // ---- Editor data ---------------------------------------------------------------------
-  // The followed character (the level controller sets it).
+  // The followed character (the level controller sets it). Assigning it later
+  // (or another one) takes the offset and starting yaw from it at the next frame.
   engine::Ref<engine::Object> player;
   // Pivot above the character's origin.
   engine::Vec3 pivotOffset{0.0f, 1.0f, 0.0f};
@@ -45,8 +48,8 @@ class ThirdPersonOrbitCamBasic : public engine::Script {
   float angleV = 0.0f;
   // Its own object.
   engine::Ref<engine::Object> cam;
-  // Camera position − character position at creation, and its length − 0.5
-  // (the reach of the view-clearance test).
+  // Camera position − character position when the character was assigned,
+  // and its length − 0.5 (the reach of the view-clearance test).
   engine::Vec3 relCameraPos{};
   float relCameraPosMag = 0.0f;
   // The offsets in use and the offsets aimed at.
@@ -101,7 +104,11 @@ class ThirdPersonOrbitCamBasic : public engine::Script {
   // Whether a sphere cast finds nothing but the character and triggers.
   [[nodiscard]] bool clearPath(engine::Vec3 from, engine::Vec3 to, float reach);
 
+  // Takes the offset and starting yaw from the character now in `player`.
+  void TakeTarget();
+
   std::vector<engine::RaycastHit> hits_;  // reused by every cast
+  engine::Ref<engine::Object> followed_;  // the `player` the offset was taken from
 };
 
 }  // namespace savanna

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdsMediationScript.h"
 #include "menus/GenericPopUp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -36,6 +37,18 @@ inline void registerPopUpTemplate(engine::Engine& e, const std::string& path) {
     return root;
   });
 }
+
+// An adapter whose service always has a rewarded video loaded; it records
+// the reward id of every video it shows.
+class LoadedVideoAdapter : public AdsMediationScript {
+ public:
+  [[nodiscard]] bool IsRewardedLoaded() const override { return true; }
+  void ShowAdRewarded(const std::string& reward) override {
+    rewardType = reward;
+    shown.push_back(reward);
+  }
+  std::vector<std::string> shown;
+};
 
 class AdsTest : public ::testing::Test {
  protected:

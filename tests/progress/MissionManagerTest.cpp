@@ -230,3 +230,36 @@ TEST_F(MissionManagerTest, EmptyCatalogueCreatesWithoutSelectingOrImporting) {
 
 }  // namespace
 }  // namespace savanna
+
+namespace savanna {
+namespace {
+
+// The selection is written only when the key is absent: a stored value of any
+// kind, even an empty string, is kept.
+TEST_F(MissionManagerTest, AStoredSelectionIsKeptWhateverItHolds) {
+  struct Case {
+    const char* name;
+    void (*store)(engine::PrefStore&);
+    std::string expected;  // read as a string afterwards
+    bool stillInt;
+  };
+  const Case cases[] = {
+      {"empty string", [](engine::PrefStore& p) { p.setString("CurrentUnLockedMission", ""); }, "",
+       false},
+      {"another mission", [](engine::PrefStore& p) { p.setString("CurrentUnLockedMission", "B"); },
+       "B", false},
+      {"an int", [](engine::PrefStore& p) { p.setInt("CurrentUnLockedMission", 7); }, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.store(prefs());
+    makeCatalogue();
+    EXPECT_EQ(prefs().getString("CurrentUnLockedMission", "?"), c.stillInt ? "?" : c.expected);
+    EXPECT_EQ(prefs().getInt("CurrentUnLockedMission", -1), c.stillInt ? 7 : -1);
+    prefs().deleteAll();
+    relaunch();
+  }
+}
+
+}  // namespace
+}  // namespace savanna

@@ -179,3 +179,33 @@ TEST_F(SoundControllerTest, UnsetClipsOrChannelsPlayNothing) {
 
 }  // namespace
 }  // namespace savanna
+
+namespace savanna {
+namespace {
+
+TEST_F(SoundControllerTest, MusicStartsAgainFromTheBeginningWhenItIsAlreadyPlaying) {
+  struct Case {
+    const char* clip;
+    void (SoundController::*play)();
+  };
+  const Case cases[] = {{"menu", &SoundController::PlayMainMenuMusic},
+                        {"level", &SoundController::PlayInGameMusic}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    SoundController* s = makeController();
+    engine().step(kFrame);
+    (s->*c.play)();
+    engine().run(120, kFrame);
+    ASSERT_TRUE(s->musicAudioSource->isPlaying());
+    ASSERT_GT(s->musicAudioSource->time(), 1.5);
+    const size_t before = heard("sound.play", c.clip).size();
+    (s->*c.play)();
+    EXPECT_EQ(heard("sound.play", c.clip).size(), before + 1);
+    EXPECT_LT(s->musicAudioSource->time(), 0.1) << "kept playing where it was";
+    EXPECT_TRUE(s->musicAudioSource->isPlaying());
+    relaunch();
+  }
+}
+
+}  // namespace
+}  // namespace savanna

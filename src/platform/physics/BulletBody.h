@@ -86,12 +86,18 @@ class BulletBody {
   bool trigger = false;
   bool compound = false;
   bool inWorld = false;
+  bool dormant = false;  // listed in the scene's dormant bodies
   int layer = 0;
   uint32_t stamp = 0;  // transformStamp() last pushed or pulled
   size_t slot = 0;     // index in the scene's body list
   btTransform offset;  // the collision object's frame in the object's frame
   std::unique_ptr<btCollisionObject> co;
   btRigidBody* rb = nullptr;  // co as a rigid body, for Dynamic and Kinematic
+  // A dynamic body's world frame before and after the step it last moved in
+  // (the scene's step count then), for drawing between the two.
+  btTransform stepFrom;
+  btTransform stepTo;
+  uint64_t movedInStep = 0;
 
  private:
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;  // children first, the compound last

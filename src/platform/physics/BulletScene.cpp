@@ -142,10 +142,12 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
   HitCollector& collector;
 };
 
-// Solid things in the way of a character.
+// Solid things in the way of a character. Activeness and layer are read from
+// the object, so a change made this frame counts at once.
 bool blocksCharacter(const btCollisionObject* co, const BulletBody& self, uint32_t mask) {
   const BulletBody* b = bodyOf(co);
-  return b && b != &self && !b->isTrigger() && (layerBit(b->layer) & mask) != 0;
+  return b && b != &self && !b->isTrigger() && b->object->activeInHierarchy() &&
+         (layerBit(b->object->layer()) & mask) != 0;
 }
 
 struct CharacterSweep : btCollisionWorld::ClosestConvexResultCallback {
@@ -163,6 +165,16 @@ struct CharacterSweep : btCollisionWorld::ClosestConvexResultCallback {
   const BulletBody& self;
   uint32_t mask;
   btVector3 motion;
+};
+
+struct CharacterRay : btCollisionWorld::ClosestRayResultCallback {
+  CharacterRay(const btVector3& from, const btVector3& to, const BulletBody& s, uint32_t m)
+      : ClosestRayResultCallback(from, to), self(s), mask(m) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocksCharacter(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
+  }
+  const BulletBody& self;
+  uint32_t mask;
 };
 
 struct Overlap : btCollisionWorld::ContactResultCallback {
@@ -363,8 +375,26 @@ void BulletScene::build(Object& object) {
     b->slot = bodies_.size();
     BulletBody& ref = *b;
     bodies_.push_back(std::move(b));
-    if (object.activeInHierarchy()) addToWorld(ref);
+    if (object.activeInHierarchy()) {
+      addToWorld(ref);
+    } else if (!ref.dormant) {
+      ref.dormant = true;
+      dormant_.push_back(&ref);
+    }
   }
+}
+
+void BulletScene::wakeActivated() {
+  size_t kept = 0;
+  for (BulletBody* b : dormant_) {
+    if (!b->inWorld && b->object->activeInHierarchy() && world_) addToWorld(*b);
+    if (b->inWorld) {
+      b->dormant = false;
+    } else {
+      dormant_[kept++] = b;
+    }
+  }
+  dormant_.resize(kept);
 }
 
 void BulletScene::remove(BulletBody* body) {
@@ -374,6 +404,7 @@ void BulletScene::remove(BulletBody* body) {
     body->rigidbody->pendingAngularVelocity_ = fromBt(body->rb->getAngularVelocity());
   }
   removeFromWorld(*body);
+  if (body->dormant) std::erase(dormant_, body);
   for (Collider* c : body->parts) c->body_ = nullptr;
   if (body->rigidbody) body->rigidbody->body_ = nullptr;
   size_t slot = body->slot;
@@ -412,6 +443,10 @@ void BulletScene::removeFromWorld(BulletBody& b) {
     }
   }
   b.inWorld = false;
+  if (!b.dormant && !b.object->activeInHierarchy()) {
+    b.dormant = true;
+    dormant_.push_back(&b);
+  }
 }
 
 // ---- Stepping ----------------------------------------------------------------------------------
@@ -421,6 +456,7 @@ void BulletScene::step(float dt) {
   flush();
   syncToWorld();
   world_->stepSimulation(dt, 0);
+  ++steps_;
   syncFromWorld();
   reportContacts();
 }
@@ -456,13 +492,18 @@ void BulletScene::syncToWorld() {
         world_->updateSingleAabb(b.co.get());
       }
     }
+    if (b.kind == BulletBody::Kind::Dynamic) b.stepFrom = b.co->getWorldTransform();
   }
 }
 
 void BulletScene::syncFromWorld() {
   bool followers = false;
   for (const auto& b : bodies_) {
-    if (b->kind == BulletBody::Kind::Dynamic && b->inWorld && b->rb->isActive()) b->pullPlacement();
+    if (b->kind == BulletBody::Kind::Dynamic && b->inWorld && b->rb->isActive()) {
+      b->pullPlacement();
+      b->stepTo = b->co->getWorldTransform();
+      b->movedInStep = steps_;
+    }
     followers = followers || b->kind == BulletBody::Kind::Follower;
   }
   if (!followers) return;
@@ -600,7 +641,11 @@ bool BulletScene::accepts(const btCollisionObject* co, const Filter& filter) {
   // default ray (group 1, every mask bit) would also demand that the object's
   // mask lets group 1 in, and so miss objects on layers that do not collide
   // with layer 0.
-  if ((layerBit(b->layer) & filter.layerMask) == 0) return false;
+  // Activeness and layer come from the object itself, so that a change made
+  // this frame counts at once (the world catches up at the next step).
+  const Object& o = *b->object;
+  if (!o.activeInHierarchy()) return false;
+  if ((layerBit(o.layer()) & filter.layerMask) == 0) return false;
   if (b->trigger && !filter.triggers) return false;
   if (filter.ignore && (b->object == filter.ignore || b->object->isChildOf(*filter.ignore))) {
     return false;
@@ -668,20 +713,29 @@ BulletScene::SweepHit BulletScene::sweep(const btConvexShape& shape, const btVec
                                          const btVector3& to, const BulletBody& self) {
   SweepHit out;
   if (!world_ || (to - from).length2() < 1e-12f) return out;
-  CharacterSweep cb(from, to, self, layerMasks_[self.layer]);
+  CharacterSweep cb(from, to, self, layerMasks_[self.object->layer()]);
   btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
   world_->convexSweepTest(&shape, a, b, cb);
   if (cb.hasHit()) {
     out.hit = true;
     out.fraction = cb.m_closestHitFraction;
     out.normal = cb.m_hitNormalWorld;
+    out.point = cb.m_hitPointWorld;
   }
   return out;
 }
 
+btVector3 BulletScene::surfaceBelow(const btVector3& from, float length, const BulletBody& self) {
+  if (!world_) return {0, 0, 0};
+  const btVector3 to = from - btVector3(0, length, 0);
+  CharacterRay cb(from, to, self, layerMasks_[self.object->layer()]);
+  world_->rayTest(from, to, cb);
+  return cb.hasHit() ? cb.m_hitNormalWorld.normalized() : btVector3(0, 0, 0);
+}
+
 btVector3 BulletScene::penetration(BulletBody& self) {
   if (!world_) return {0, 0, 0};
-  Overlap cb(self, layerMasks_[self.layer]);
+  Overlap cb(self, layerMasks_[self.object->layer()]);
   world_->contactTest(self.co.get(), cb);
   return cb.push;
 }

@@ -37,6 +37,7 @@ class BulletScene {
     bool hit = false;
     float fraction = 1.0f;
     btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
   };
 
   BulletScene();
@@ -65,8 +66,11 @@ class BulletScene {
   void invalidate(Object& object);
   [[nodiscard]] uint32_t nextSerial() { return ++serials_; }
   // Builds what invalidate() queued. Cheap when nothing is queued.
+  // Also brings into the world the bodies whose objects were activated since
+  // they left it, so that queries see them at once.
   void flush() {
     if (!rebuild_.empty()) rebuildQueued();
+    if (!dormant_.empty()) wakeActivated();
   }
   [[nodiscard]] size_t bodyCount() const;
 
@@ -74,6 +78,8 @@ class BulletScene {
   // One fixed step: transforms into Bullet, the simulation, Bullet into the
   // transforms, then the contact notifications.
   void step(float dt);
+  // Steps taken so far.
+  [[nodiscard]] uint64_t steps() const { return steps_; }
   // Pushes transforms moved since the last step into the world now.
   void syncTransforms();
   // Moves `body` in the world after its placement changed outside a step.
@@ -92,6 +98,9 @@ class BulletScene {
   // with and ignoring what it moves away from.
   SweepHit sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
                  const BulletBody& self);
+  // The normal of the first solid surface a character's ray from `from` straight
+  // down over `length` meets (zero when none).
+  btVector3 surfaceBelow(const btVector3& from, float length, const BulletBody& self);
   // How far `self` must move to stop overlapping solid things (zero when it does not).
   btVector3 penetration(BulletBody& self);
 
@@ -104,6 +113,7 @@ class BulletScene {
   struct PairEvent;
 
   void rebuildQueued();
+  void wakeActivated();
   void build(Object& object);
   void remove(BulletBody* body);
   void addToWorld(BulletBody& body);
@@ -125,7 +135,11 @@ class BulletScene {
   std::array<uint32_t, 32> layerMasks_;
   std::vector<std::unique_ptr<BulletBody>> bodies_;
   std::vector<Ref<Object>> rebuild_;
+  // Bodies that left the world (or never entered it) while their object was
+  // inactive; entries of bodies back in the world are dropped lazily.
+  std::vector<BulletBody*> dormant_;
   uint32_t serials_ = 0;
+  uint64_t steps_ = 0;
 
   std::vector<PairNow> now_;
   std::vector<PairRecord> touching_;

@@ -1,6 +1,8 @@
 // A character moved by displacement rather than by forces: an upright capsule
 // that slides along walls, climbs steps up to `stepOffset`, walks slopes up to
-// `slopeLimit` and knows whether it stands on something.
+// `slopeLimit` and knows whether it stands on walkable ground. Anything higher
+// than a step or steeper than the limit is a wall: it is slid along, never
+// climbed, and a character that falls onto it slides down it.
 //
 // It is a collider: queries see it and dynamic bodies bump into it, but
 // nothing pushes it; only move() (and teleporting its object) moves it. Do not
@@ -43,7 +45,7 @@ class CharacterController : public Collider {
   // Moves the character by `motion` (world space), sliding along what it meets,
   // and returns the CollisionFlags of the move. The object's transform moves too.
   uint32_t move(Vec3 motion);
-  // True when the last move ended standing on something.
+  // True when the last move ended standing on ground no steeper than `slopeLimit`.
   [[nodiscard]] bool isGrounded() const { return (flags_ & kCollidedBelow) != 0; }
   // CollisionFlags of the last move.
   [[nodiscard]] uint32_t collisionFlags() const { return flags_; }

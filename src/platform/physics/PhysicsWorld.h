@@ -10,7 +10,9 @@
 // Every physics step: the transforms scripts moved since the last step are
 // pushed into the world (a teleport for dynamic bodies, a sweep for kinematic
 // ones), the world advances by the fixed step, dynamic bodies write their new
-// placement into their transforms, and contact notifications go out.
+// placement into their transforms, and contact notifications go out. A moving
+// dynamic body is drawn between its last two physics states, not at its
+// transform (see Rigidbody::renderPosition and Rigidbody::renderedPosition).
 #pragma once
 
 #include <cstdint>
@@ -52,7 +54,9 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- Queries ----------------------------------------------------------------------------
   // They see colliders whose layer bit is in `layerMask`, triggers unless told
-  // not to, and never the colliders of `ignore` or of anything below it. A
+  // not to, and never the colliders of `ignore` or of anything below it.
+  // Activating or deactivating an object, or changing its layer, counts for
+  // queries at once (no physics step needed). A
   // cast that starts inside a collider does not report it. Casts longer than
   // 10 km are cut to 10 km.
 

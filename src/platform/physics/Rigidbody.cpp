@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Object.h"
 #include "platform/physics/BulletBody.h"
 #include "platform/physics/BulletScene.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -193,6 +194,56 @@ bool Rigidbody::isSleeping() const {
 
 void Rigidbody::wakeUp() {
   if (BulletBody* b = built(); b && b->rb) b->rb->activate(true);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool Rigidbody::interpolated(Vec3& position, Quat& rotation) const {
+  const BulletBody* b = body_;
+  if (!b || !scene_ || b->kind != BulletBody::Kind::Dynamic || !b->inWorld || b->movedInStep == 0 ||
+      b->movedInStep != scene_->steps() || transformStamp(object()) != b->stamp) {
+    return false;
+  }
+  const float t = static_cast<float>(engine().physicsInterpolation());
+  btTransform shown(b->stepFrom.getRotation().slerp(b->stepTo.getRotation(), t),
+                    b->stepFrom.getOrigin().lerp(b->stepTo.getOrigin(), t));
+  shown = shown * b->offset.inverse();
+  position = fromBt(shown.getOrigin());
+  rotation = fromBt(shown.getRotation());
+  return true;
+}
+
+Vec3 Rigidbody::renderPosition() const {
+  Vec3 p;
+  Quat q;
+  return interpolated(p, q) ? p : transform().position();
+}
+
+Quat Rigidbody::renderRotation() const {
+  Vec3 p;
+  Quat q;
+  return interpolated(p, q) ? q : transform().rotation();
+}
+
+Vec3 Rigidbody::renderedPosition(const Object& object) {
+  const Vec3 world = object.transform().position();
+  const Rigidbody* rb = object.getComponentInParent<Rigidbody>();
+  Vec3 p;
+  Quat q;
+  if (!rb || !rb->interpolated(p, q)) return world;
+  const Transform& bodyT = rb->transform();
+  return p + q * (bodyT.rotation().inverse() * (world - bodyT.position()));
+}
+
+Quat Rigidbody::renderedRotation(const Object& object) {
+  const Quat world = object.transform().rotation();
+  const Rigidbody* rb = object.getComponentInParent<Rigidbody>();
+  Vec3 p;
+  Quat q;
+  if (!rb || !rb->interpolated(p, q)) return world;
+  return q * rb->transform().rotation().inverse() * world;
 }
 
 }  // namespace engine

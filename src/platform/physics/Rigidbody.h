@@ -16,6 +16,7 @@ namespace engine {
 
 class BulletBody;
 class BulletScene;
+class Object;
 
 // How addForce() changes the body's motion.
 enum class ForceMode {
@@ -83,6 +84,21 @@ class Rigidbody : public Component {
   void movePosition(Vec3 position);
   void moveRotation(Quat rotation);
 
+  // The pose to draw. The simulation advances in fixed steps that do not line
+  // up with frames; drawing the transform as it is would make a moving body
+  // stand still in some frames and jump in others. A dynamic body is drawn
+  // between its last two physics states instead, by how far time has run past
+  // the last step (Engine::physicsInterpolation()), a step behind the
+  // simulation. The transform (and position()) stay the physics state. A
+  // kinematic or sleeping body, and one a script moved since the last step,
+  // are drawn where their transform is.
+  [[nodiscard]] Vec3 renderPosition() const;
+  [[nodiscard]] Quat renderRotation() const;
+  // Where to draw any object: its world pose carried along by the drawn pose of
+  // the nearest body on it or above it (its transform when there is none).
+  [[nodiscard]] static Vec3 renderedPosition(const Object& object);
+  [[nodiscard]] static Quat renderedRotation(const Object& object);
+
   // A body at rest for a while sleeps until something touches or moves it.
   [[nodiscard]] bool isSleeping() const;
   void wakeUp();
@@ -98,6 +114,8 @@ class Rigidbody : public Component {
   void rebuild();
   // The built body (building it now when needed), or nullptr if it cannot exist.
   [[nodiscard]] BulletBody* built() const;
+  // The drawn pose, when it differs from the transform.
+  [[nodiscard]] bool interpolated(Vec3& position, Quat& rotation) const;
 
   float mass_ = 1.0f;
   bool kinematic_ = false;

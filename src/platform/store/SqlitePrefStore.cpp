@@ -39,8 +39,9 @@ struct StmtFinalizer {
 };
 using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-std::runtime_error openError(const fs::path& file, std::string_view what) {
-  return std::runtime_error("prefs: cannot open " + file.string() + ": " + std::string(what));
+SqlitePrefStore::OpenError openError(const fs::path& file, std::string_view what) {
+  return {SqlitePrefStore::OpenError::Cause::Unusable,
+          "prefs: cannot open " + file.string() + ": " + std::string(what)};
 }
 
 std::string systemMessage(int err) {
@@ -234,8 +235,8 @@ std::string columnText(sqlite3_stmt* s, int col) {
               : std::string();
 }
 
-// Reads the layout the file holds, without writing to it.
-Verdict inspect(sqlite3* db, const fs::path& file) {
+// Reads the layout the file holds, without writing to it (see inspect()).
+Verdict inspectLayout(sqlite3* db, const fs::path& file) {
   const auto failed = [&](int rc, const char* what) -> Verdict {
     if (isDamage(rc)) return damaged(sqliteMessage(db));
     throw openError(file, std::string(what) + ": " + sqliteMessage(db));
@@ -320,10 +321,43 @@ int exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// Reads the layout inside one read transaction, so that every statement sees
+// the same state of the file even while another process is setting it up.
+Verdict inspect(sqlite3* db, const fs::path& file) {
+  if (exec(db, "BEGIN") != SQLITE_OK) {
+    throw openError(file, "cannot read it: " + sqliteMessage(db));
+  }
+  struct EndRead {
+    sqlite3* db;
+    ~EndRead() {
+      if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    }
+  } end{db};
+  return inspectLayout(db, file);
+}
+
+// Switches the file to the WAL journal. The switch needs the file to itself and
+// does not wait on its own, so it is retried while another connection holds it,
+// up to the busy timeout. Returns SQLite's code; `mode` gets the mode in force.
+int switchToWal(sqlite3* db, int busyTimeoutMs, std::string& mode) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+  for (;;) {
+    mode.clear();
+    const int rc =
+        query(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+    if (std::chrono::steady_clock::now() >= deadline) return rc;
+    ::usleep(2000);
+  }
+}
+
 // Runs `sql` as one write transaction, unless the layout version is no longer
 // `fromVersion` once the file is locked (another process got there first). On
 // failure rolls back and throws.
-void execTransaction(sqlite3* db, const fs::path& file, const char* what, int fromVersion,
+// Runs `sql` as one write transaction, unless the layout version is no longer
+// `fromVersion` once the file is locked (another process got there first).
+// Returns whether `sql` ran. On failure rolls back and throws.
+bool execTransaction(sqlite3* db, const fs::path& file, const char* what, int fromVersion,
                      const std::string& sql) {
   if (exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
     throw openError(file, std::string("cannot ") + what + ": " + sqliteMessage(db));
@@ -337,10 +371,12 @@ void execTransaction(sqlite3* db, const fs::path& file, const char* what, int fr
     if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
     throw openError(file, std::string("cannot ") + what + ": " + message);
   }
+  return needed;
 }
 
-void backUp(sqlite3* db, const fs::path& file, int version,
-            std::chrono::system_clock::time_point now) {
+// Copies the file, as one consistent snapshot, to a free backup name; returns it.
+fs::path backUp(sqlite3* db, const fs::path& file, int version,
+                std::chrono::system_clock::time_point now) {
   const fs::path target =
       freeAsideName(file, "v" + std::to_string(version) + "-backup-" + utcStamp(now));
   prepareFile(target);
@@ -366,8 +402,7 @@ void backUp(sqlite3* db, const fs::path& file, int version,
     throw openError(file, "cannot back it up to " + target.string() +
                               " before upgrading its layout (the file was not changed): " + error);
   }
-  Log::warning("prefs: upgrading " + file.string() + " from layout version " +
-               std::to_string(version) + "; the old file is kept at " + target.string());
+  return target;
 }
 
 std::string migrationSql(const Verdict& v) {
@@ -438,6 +473,15 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
   using State = Verdict::State;
   makeDirectories(dataDir);
   const fs::path file = dataDir / kFileName;
+  // SQLite makes its side files next to the database, also to read it.
+  if (::faccessat(AT_FDCWD, dataDir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int err = errno;
+    if (err == EACCES || err == EPERM || err == EROFS) {
+      throw OpenError(OpenError::Cause::ReadOnlyDirectory,
+                      "prefs: cannot open " + file.string() + ": the data directory " +
+                          dataDir.string() + " is read-only (" + systemMessage(err) + ")");
+    }
+  }
   const auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
 
   DbHandle db;
@@ -467,13 +511,15 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
   if (readOnly && verdict.state != State::Current) {
     throw openError(file, "it is read-only, so its layout cannot be set up");
   }
-  if (verdict.state == State::Older) backUp(db.get(), file, verdict.version, now);
+  // Another process may be upgrading the same file: the copy is dropped again
+  // below when the upgrade turns out to be done already.
+  fs::path backup;
+  if (verdict.state == State::Older) backup = backUp(db.get(), file, verdict.version, now);
 
   // From here on the file is ours; closing may fold the WAL back into it.
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   std::string mode;
-  const int rc = query(db.get(), "PRAGMA journal_mode = WAL",
-                       [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
+  const int rc = switchToWal(db.get(), options.busyTimeoutMs, mode);
   if (rc != SQLITE_OK || mode != "wal") {
     const std::string why = rc != SQLITE_OK ? sqliteMessage(db.get()) : "journal mode is " + mode;
     if (!readOnly) throw openError(file, "cannot switch it to the WAL journal: " + why);
@@ -487,7 +533,16 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
                     std::string(kCreateTable) +
                         "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
   } else if (verdict.state == State::Older) {
-    execTransaction(db.get(), file, "upgrade its layout", verdict.version, migrationSql(verdict));
+    if (execTransaction(db.get(), file, "upgrade its layout", verdict.version,
+                        migrationSql(verdict))) {
+      Log::warning("prefs: upgrading " + file.string() + " from layout version " +
+                   std::to_string(verdict.version) + "; the old file is kept at " +
+                   backup.string());
+    } else {
+      // Another process upgraded it meanwhile (and kept its own copy).
+      std::error_code ec;
+      fs::remove(backup, ec);
+    }
   }
   restrictSideFiles(file);
   if (readOnly) {

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/store/PrefStore.h"
@@ -40,6 +42,26 @@ class SqlitePrefStore final : public PrefStore {
     std::function<std::chrono::system_clock::time_point()> clock;
   };
 
+  // Why open() gave up. A host that cannot use the store may carry on with an
+  // in-memory one (telling the player that progress will not be kept).
+  class OpenError : public std::runtime_error {
+   public:
+    enum class Cause {
+      // The data directory cannot be written (its modes, or a read-only file
+      // system): SQLite needs to make its side files there.
+      ReadOnlyDirectory,
+      // Anything else: a newer layout, a path that is not a directory, a lock
+      // that did not clear, an unreadable file.
+      Unusable,
+    };
+    OpenError(Cause cause, const std::string& message)
+        : std::runtime_error(message), cause_(cause) {}
+    [[nodiscard]] Cause cause() const { return cause_; }
+
+   private:
+    Cause cause_;
+  };
+
   // Opens `dataDir`/prefs.db, creating the directory (and missing parents) with
   // mode 0700 and the file with mode 0600. Group and other access bits on an
   // existing file are removed.
@@ -52,9 +74,13 @@ class SqlitePrefStore final : public PrefStore {
   //    prefs.db.v<old>-backup-<UTC stamp>, then upgraded.
   //  - If a chosen name is taken, "-<n>" is appended.
   //  - A read-only file opens for reading, with a warning.
-  // Throws std::runtime_error, with a message naming the file, when the store
-  // cannot be used: a layout newer than this build knows (the file is left
-  // untouched), a directory that cannot be created, a file locked or unreadable.
+  // Several processes may open one directory at once, also a fresh one: each
+  // waits (up to the busy timeout) for the others' set-up instead of failing.
+  // Throws OpenError, with a message naming the file, when the store cannot be
+  // used: a layout newer than this build knows (the file is left untouched), a
+  // directory that cannot be created, a file locked or unreadable; and, with
+  // the cause ReadOnlyDirectory and a message naming the directory, when the
+  // data directory is read-only.
   [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir);
   [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir,
                                                              const Options& options);

@@ -212,3 +212,99 @@ TEST(PhysicsScenes, InactiveObjectsLeaveTheWorldAndComeBack) {
   e.step(kStep);
   EXPECT_EQ(physics.bodyCount(), 0u);
 }
+
+namespace {
+
+struct StateChangeCase {
+  const char* name;
+  // Changes the near wall (or its parent) within the frame; returns whether a
+  // query for layer 3 should still meet the near wall.
+  std::function<bool(Object& wall, Object& parent)> change;
+};
+
+void PrintTo(const StateChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class QueriesSeeStateAtOnce : public ::testing::TestWithParam<StateChangeCase> {};
+
+TEST_P(QueriesSeeStateAtOnce, WithoutWaitingForAPhysicsStep) {
+  Engine e;
+  PhysicsWorld& physics = PhysicsWorld::of(e);
+  Object* parent = e.createObject("Pack");
+  BoxCollider* wall = makeBox(e, {0, 0, 5}, {4, 4, 1}, 3, "Near");
+  wall->object().setParent(parent);
+  Object* late = e.createObject("Late", nullptr, false);  // built while inactive
+  late->setLayer(3);
+  late->transform().setPosition({0, 0, 3});
+  late->addComponent<BoxCollider>()->setSize({4, 4, 1});
+  e.run(2, kStep);
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 20, layerBit(3)));
+
+  const bool seen = GetParam().change(wall->object(), *parent);
+  // Every query of this frame, before any physics step.
+  const uint32_t mask = layerBit(3);
+  auto ray = physics.raycast({0, 0, 0}, {0, 0, 1}, 20, mask);
+  auto sphere = physics.sphereCast({0, 0, 0}, 0.3f, {0, 0, 1}, 20, mask);
+  std::vector<RaycastHit> hits;
+  physics.raycastAll({0, 0, 0}, {0, 0, 1}, hits, 20, mask);
+  bool inAll = false;
+  for (const auto& h : hits) inAll = inAll || h.collider.get() == wall;
+  const auto hitsWall = [&](const std::optional<RaycastHit>& h) {
+    return h && h->collider.get() == wall;
+  };
+  EXPECT_EQ(hitsWall(ray), seen);
+  EXPECT_EQ(hitsWall(sphere), seen);
+  EXPECT_EQ(inAll, seen);
+  // The same holds after the next step.
+  e.run(1, kStep);
+  EXPECT_EQ(hitsWall(physics.raycast({0, 0, 0}, {0, 0, 1}, 20, mask)), seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhysicsQueries, QueriesSeeStateAtOnce,
+                         ::testing::Values(StateChangeCase{"Deactivated",
+                                                           [](Object& w, Object&) {
+                                                             w.setActive(false);
+                                                             return false;
+                                                           }},
+                                           StateChangeCase{"ParentDeactivated",
+                                                           [](Object&, Object& p) {
+                                                             p.setActive(false);
+                                                             return false;
+                                                           }},
+                                           StateChangeCase{"DeactivatedAndBackAgain",
+                                                           [](Object& w, Object&) {
+                                                             w.setActive(false);
+                                                             w.engine().run(1, kStep);
+                                                             w.setActive(true);
+                                                             return true;
+                                                           }},
+                                           StateChangeCase{"MovedToALayerTheQueryDoesNotName",
+                                                           [](Object& w, Object&) {
+                                                             w.setLayer(5);
+                                                             return false;
+                                                           }},
+                                           StateChangeCase{"MovedBackToALayerTheQueryNames",
+                                                           [](Object& w, Object&) {
+                                                             w.setLayer(5);
+                                                             w.engine().run(1, kStep);
+                                                             w.setLayer(3);
+                                                             return true;
+                                                           }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsQueries, AnObjectActivatedThisFrameIsHitAtOnce) {
+  Engine e;
+  PhysicsWorld& physics = PhysicsWorld::of(e);
+  Object* o = e.createObject("Crate", nullptr, false);
+  o->transform().setPosition({0, 0, 4});
+  o->addComponent<BoxCollider>()->setSize({2, 2, 2});
+  e.run(2, kStep);
+  ASSERT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 20));
+  o->setActive(true);
+  auto hit = physics.raycast({0, 0, 0}, {0, 0, 1}, 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->object(), o);
+}
+
+}  // namespace

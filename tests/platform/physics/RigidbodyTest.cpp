@@ -152,3 +152,56 @@ TEST(Rigidbody, AStaticTriangleMeshIsGroundButNeverPartOfADynamicBody) {
   }
   EXPECT_LT(crate->transform().position().y, 5.0f) << "the box still makes it a falling body";
 }
+
+namespace {
+
+// A body gliding along +x at 3 m/s with nothing in its way.
+struct Glider {
+  Engine e;
+  Rigidbody* body = nullptr;
+  Object* mesh = nullptr;  // a child, as a model under its body
+  Glider() {
+    Object* o = e.createObject("Glider");
+    o->addComponent<SphereCollider>()->setRadius(0.3f);
+    body = o->addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    body->setDrag(0.0f);
+    body->setVelocity({3, 0, 0});
+    mesh = e.createObject("Mesh", o);
+    mesh->transform().setLocalPosition({0, 1, 0});
+  }
+};
+
+TEST(RigidbodyRendering, ThePoseShownAdvancesEveryFrameAtAnyFrameRate) {
+  for (const double frame : {1.0 / 60.0, 1.0 / 144.0, 1.0 / 30.0}) {
+    SCOPED_TRACE(::testing::Message() << "frame " << frame);
+    Glider g;
+    g.e.run(10, frame);
+    float last = g.body->renderPosition().x;
+    for (int i = 0; i < 60; ++i) {
+      g.e.step(frame);
+      const float shown = g.body->renderPosition().x;
+      // Each frame shows the motion of one frame's worth of time.
+      EXPECT_NEAR(shown - last, 3.0 * frame, 0.15 * 3.0 * frame) << "frame " << i;
+      last = shown;
+      // The simulation itself is untouched: the transform is the last physics state.
+      EXPECT_FLOAT_EQ(g.body->transform().position().x, g.body->position().x);
+      EXPECT_LE(shown, g.body->position().x + 1e-4f) << "never ahead of the simulation";
+      // A model under the body moves with the pose shown.
+      EXPECT_NEAR(Rigidbody::renderedPosition(*g.mesh).x, shown, 1e-4f);
+      EXPECT_NEAR(Rigidbody::renderedPosition(*g.mesh).y, g.body->renderPosition().y + 1.0f, 1e-4f);
+    }
+  }
+}
+
+TEST(RigidbodyRendering, ATeleportIsShownAtOnceWithoutASmear) {
+  Glider g;
+  g.e.run(7, 1.0 / 60.0);
+  g.body->transform().setPosition({50, 0, 0});
+  EXPECT_FLOAT_EQ(g.body->renderPosition().x, 50.0f);
+  g.e.step(1.0 / 60.0);
+  EXPECT_GE(g.body->renderPosition().x, 50.0f);
+  EXPECT_LT(g.body->renderPosition().x, 50.2f);
+}
+
+}  // namespace
