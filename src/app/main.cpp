@@ -1,12 +1,15 @@
 // `savanna`: the game's command line.
 //
-//   savanna [--headless] [--autoplay] [--seconds S] [--frames N]
+//   savanna [--fullscreen] [--size WxH] [--mute]          the desktop window
+//   savanna --screenshot FILE.png --frames N [SCRIPT]     render N frames to a PNG
+//   savanna --headless [--autoplay] [--seconds S] [--frames N]
 //   savanna drive [FILE|-]
 //   savanna prefs list | get KEY | set KEY KIND VALUE | reset --yes
 //
 // Common options: --data-dir DIR, --seed N, --offline, --content DIR.
 // Exit status: 0 success, 2 bad options or content, 1 a failure at run time.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -15,6 +18,7 @@
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/PrefsCommand.h"
+#include "app/desktop/DesktopHost.h"
 
 using namespace savanna::app;
 
@@ -43,6 +47,16 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", seconds, "simulated seconds to run")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "frames to run")->check(CLI::NonNegativeNumber);
 
+  savanna::desktop::DesktopOptions desktop;
+  std::string size;
+  std::optional<std::filesystem::path> screenshot, screenshotScript;
+  app.add_flag("--fullscreen", desktop.fullscreen, "open the window full screen");
+  app.add_option("--size", size, "window size in points, WIDTHxHEIGHT (default 1280x720)");
+  app.add_flag("--mute", desktop.mute, "no sound");
+  app.add_option("--screenshot", screenshot,
+                 "render --frames frames (after SCRIPT) and write this PNG");
+  app.add_option("script", screenshotScript, "with --screenshot: a driver script to run first");
+
   auto* drive = app.add_subcommand(
       "drive", "the automation driver: one command per line, one JSON line back");
   std::string driveFile = "-";
@@ -61,6 +75,24 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
 
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 320 ||
+        h < 240 || w > 16384 || h > 16384) {
+      std::cerr << "savanna: --size wants WIDTHxHEIGHT of at least 320x240, got \"" << size
+                << "\"\n";
+      return 2;
+    }
+    desktop.width = w;
+    desktop.height = h;
+    desktop.sizeGiven = true;
+  }
+  if (screenshotScript && !screenshot) {
+    std::cerr << "savanna: a script argument goes with --screenshot (use `savanna drive FILE` to "
+                 "drive)\n";
+    return 2;
+  }
   if (*prefs) return runPrefsCommand(dataDir, prefsRequest, std::cout, std::cerr);
 
   SessionOptions options;
@@ -91,8 +123,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!headless) {
-    std::cerr << "savanna: this build has no desktop window yet; running the headless game"
-              << (autoplay ? "" : " with the autoplay bot") << "\n";
+    desktop.screenshot = screenshot;
+    desktop.driveScript = screenshotScript;
+    if (frames) desktop.frames = *frames;
+    switch (savanna::desktop::runDesktop(*session, desktop, std::cerr)) {
+      case savanna::desktop::DesktopResult::Ok:
+        return 0;
+      case savanna::desktop::DesktopResult::Failed:
+        return 1;
+      case savanna::desktop::DesktopResult::NoDisplay:
+        break;
+    }
+    if (screenshot) {
+      std::cerr << "savanna: --screenshot needs a display (or SDL_VIDEODRIVER=offscreen)\n";
+      return 1;
+    }
+    std::cerr << "savanna: no display here; running the headless game with the autoplay bot\n";
     autoplay = true;
   }
   HeadlessOptions run;
