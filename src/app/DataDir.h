@@ -1,0 +1,37 @@
+// Where the game keeps its data, and the lock that keeps a second process out
+// of it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace savanna::app {
+
+// `override` when given; otherwise $XDG_DATA_HOME/savanna-hunt, then
+// ~/.local/share/savanna-hunt. Nothing when no home is known either.
+[[nodiscard]] std::optional<std::filesystem::path> resolveDataDir(
+    const std::optional<std::filesystem::path>& override);
+
+// An exclusive lock on `dir`/savanna.lock, held while the object lives. A
+// second process asking for the same directory is refused at once.
+class DataDirLock {
+ public:
+  enum class Result { Locked, Busy, Unavailable };
+
+  DataDirLock() = default;
+  ~DataDirLock();
+  DataDirLock(const DataDirLock&) = delete;
+  DataDirLock& operator=(const DataDirLock&) = delete;
+
+  // Creates the directory when missing (mode 0700) and takes the lock. Busy:
+  // another process holds it. Unavailable: the lock file cannot be made (a
+  // read-only directory, for one); `error` says why.
+  Result acquire(const std::filesystem::path& dir, std::string& error);
+  [[nodiscard]] bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace savanna::app

@@ -1,0 +1,329 @@
+#include "app/Driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "app/AutoplayBot.h"
+#include "app/GameSession.h"
+#include "app/GameState.h"
+#include "app/Hierarchy.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/input/Input.h"
+#include "platform/input/Key.h"
+#include "platform/store/PrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace savanna::app {
+
+using nlohmann::json;
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the first word of `s`.
+std::string_view nextWord(std::string_view& s) {
+  s = trim(s);
+  size_t end = s.find_first_of(" \t");
+  std::string_view word = s.substr(0, end);
+  s = end == std::string_view::npos ? std::string_view{} : trim(s.substr(end));
+  return word;
+}
+
+bool parseDouble(std::string_view s, double& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parseInt(std::string_view s, long long& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// A text that may be written in double quotes (to keep outer spaces).
+std::string_view unquote(std::string_view s) {
+  s = trim(s);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+json fail(std::string message) {
+  return json{{"ok", false}, {"error", std::move(message)}};
+}
+
+bool onOff(std::string_view word, bool& out) {
+  if (word == "on") return out = true, true;
+  if (word == "off") return out = false, true;
+  return false;
+}
+
+json eventJson(const engine::Event& e) {
+  return json{{"kind", e.kind},         {"subject", e.subject}, {"detail", e.detail},
+              {"value", e.value},       {"frame", e.frame},     {"time", e.time},
+              {"real_time", e.realTime}};
+}
+
+}  // namespace
+
+Driver::Driver(GameSession& session)
+    : session_(session), bot_(std::make_unique<AutoplayBot>(session)) {}
+
+Driver::~Driver() = default;
+
+void Driver::frame() {
+  if (botOn_) bot_->beforeFrame();
+  session_.step();
+}
+
+int Driver::run(std::istream& in, std::ostream& out) {
+  int failures = 0;
+  std::string line;
+  while (!session_.quitRequested() && std::getline(in, line)) {
+    json answer = execute(line);
+    if (answer.is_null()) continue;
+    if (!answer.value("ok", false)) ++failures;
+    out << answer.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    out.flush();
+  }
+  return failures;
+}
+
+json Driver::execute(std::string_view line) {
+  line = trim(line);
+  if (line.empty() || line.front() == '#') return nullptr;
+  std::string_view rest = line;
+  std::string command(nextWord(rest));
+  try {
+    return dispatch(command, rest);
+  } catch (const std::exception& e) {
+    return fail(command + ": " + e.what());
+  }
+}
+
+json Driver::dispatch(const std::string& command, std::string_view rest) {
+  engine::Engine& eng = session_.engine();
+  engine::Input& input = engine::Input::of(eng);
+
+  if (command == "wait" || command == "frames") {
+    std::string_view arg = nextWord(rest);
+    long long frames = 0;
+    if (command == "wait") {
+      double seconds = 0;
+      if (!parseDouble(arg, seconds) || seconds < 0)
+        return fail("wait: expected a number of seconds, got \"" + std::string(arg) + "\"");
+      frames = std::llround(seconds / GameSession::kFrameStep);
+    } else if (!parseInt(arg, frames) || frames < 0) {
+      return fail("frames: expected a frame count, got \"" + std::string(arg) + "\"");
+    }
+    for (long long i = 0; i < frames && !session_.quitRequested(); ++i) frame();
+    return json{{"ok", true}, {"frames", frames}, {"frame", eng.frameCount()}};
+  }
+  if (command == "wait-for") return waitFor(rest);
+  if (command == "tap" || command == "tap-label" || command == "tap-action")
+    return tapButton(command, rest);
+  if (command == "axis") {
+    std::string name(nextWord(rest));
+    double v = 0;
+    if (name.empty() || !parseDouble(trim(rest), v))
+      return fail("axis: expected NAME VALUE, got \"" + name + " " + std::string(rest) + "\"");
+    input.setAxis(name, static_cast<float>(v));
+    return json{{"ok", true}, {"axis", name}, {"value", v}};
+  }
+  if (command == "press" || command == "key") {
+    std::string name(unquote(rest));
+    if (name.empty()) return fail(command + ": expected a name");
+    if (command == "key") {
+      auto k = engine::keyFromName(name);
+      if (!k) return fail("key: unknown key \"" + name + "\"");
+      input.setKey(*k, true);
+      frame();
+      input.setKey(*k, false);
+    } else {
+      input.setButton(name, true);
+      frame();
+      input.setButton(name, false);
+    }
+    return json{{"ok", true}, {command, name}, {"frame", eng.frameCount()}};
+  }
+  if (command == "hold") {
+    std::string name(nextWord(rest));
+    bool on = false;
+    if (name.empty() || !onOff(trim(rest), on)) return fail("hold: expected NAME on|off");
+    input.setButton(name, on);
+    return json{{"ok", true}, {"hold", name}, {"on", on}};
+  }
+  if (command == "drag") {
+    double dx = 0, dy = 0;
+    std::string_view a = nextWord(rest);
+    if (!parseDouble(a, dx) || !parseDouble(trim(rest), dy)) return fail("drag: expected DX DY");
+    auto& sv = eng.services();
+    // A drag on the right half of the screen, where the camera's touch field lies.
+    engine::Vec2 start{sv.screenWidth() * 0.75f, sv.screenHeight() * 0.5f};
+    constexpr int kPointer = 7;
+    input.setPointer(kPointer, start, true);
+    frame();
+    input.setPointer(kPointer, {start.x + static_cast<float>(dx), start.y + static_cast<float>(dy)},
+                     true);
+    frame();
+    input.setPointer(kPointer, {start.x + static_cast<float>(dx), start.y + static_cast<float>(dy)},
+                     false);
+    frame();
+    return json{{"ok", true}, {"drag", {dx, dy}}};
+  }
+  if (command == "online") {
+    bool on = false;
+    if (!onOff(trim(rest), on)) return fail("online: expected on|off");
+    eng.services().setReachability(on ? engine::Reachability::ViaLocalArea
+                                      : engine::Reachability::NotReachable);
+    return json{{"ok", true}, {"online", on}};
+  }
+  if (command == "autoplay") {
+    bool on = false;
+    if (!onOff(trim(rest), on)) return fail("autoplay: expected on|off");
+    botOn_ = on;
+    if (!on) bot_->release();
+    return json{{"ok", true}, {"autoplay", on}};
+  }
+  if (command == "scene") return json{{"ok", true}, {"scene", eng.activeScene()}};
+  if (command == "text") {
+    std::string path(unquote(rest));
+    engine::Object* o = findByPath(eng, path);
+    if (!o) return fail("text: no object at \"" + path + "\"");
+    auto* t = o->getComponent<engine::Text>();
+    if (!t) t = o->getComponentInChildren<engine::Text>(true);
+    if (!t) return fail("text: \"" + path + "\" has no text");
+    return json{
+        {"ok", true}, {"path", path}, {"text", t->text()}, {"active", o->activeInHierarchy()}};
+  }
+  if (command == "dump") {
+    std::string path(unquote(rest));
+    engine::Object* root = nullptr;
+    if (!path.empty()) {
+      root = findByPath(eng, path);
+      if (!root) return fail("dump: no object at \"" + path + "\"");
+    }
+    return json{{"ok", true}, {"objects", dump(eng, root)}};
+  }
+  if (command == "prefs") {
+    json entries = json::array();
+    for (const auto& e : eng.prefs().entries())
+      entries.push_back(
+          {{"key", e.key}, {"kind", engine::prefKindName(e.kind)}, {"value", e.text}});
+    return json{{"ok", true}, {"prefs", std::move(entries)}};
+  }
+  if (command == "events") {
+    json list = json::array();
+    for (const auto& e : eng.events().drain()) list.push_back(eventJson(e));
+    return json{{"ok", true}, {"events", std::move(list)}};
+  }
+  if (command == "state") {
+    json s = gameState(eng);
+    s["ok"] = true;
+    return s;
+  }
+  return fail("unknown command \"" + command +
+              "\" (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
+              "hold, key, drag, online, autoplay, scene, text, dump, prefs, events, state)");
+}
+
+json Driver::waitFor(std::string_view rest) {
+  engine::Engine& eng = session_.engine();
+  std::string_view args = trim(rest);
+  double timeout = 10.0;
+  // A trailing number is the timeout.
+  size_t lastSpace = args.find_last_of(" \t");
+  if (lastSpace != std::string_view::npos) {
+    double t = 0;
+    if (parseDouble(args.substr(lastSpace + 1), t)) {
+      if (t < 0) return fail("wait-for: the timeout must be 0 or more");
+      timeout = t;
+      args = trim(args.substr(0, lastSpace));
+    }
+  }
+  bool sceneWait = false;
+  std::string target;
+  {
+    std::string_view a = args;
+    std::string_view first = nextWord(a);
+    if (first == "scene" && !a.empty()) {
+      sceneWait = true;
+      target = std::string(unquote(a));
+    } else {
+      target = std::string(unquote(args));
+    }
+  }
+  if (target.empty()) return fail("wait-for: expected PATH [TIMEOUT] or scene NAME [TIMEOUT]");
+  auto reached = [&] {
+    if (sceneWait) return eng.activeScene() == target;
+    engine::Object* o = findByPath(eng, target);
+    return o && o->activeInHierarchy();
+  };
+  const long long limit = std::llround(timeout / GameSession::kFrameStep);
+  long long waited = 0;
+  while (!reached()) {
+    if (waited >= limit || session_.quitRequested()) {
+      return fail("wait-for: " + std::string(sceneWait ? "scene \"" : "\"") + target +
+                  "\" not reached within " + json(timeout).dump() + " s" +
+                  (sceneWait ? " (scene is \"" + eng.activeScene() + "\")" : ""));
+    }
+    frame();
+    ++waited;
+  }
+  return json{{"ok", true}, {"frames", waited}, {"seconds", waited * GameSession::kFrameStep}};
+}
+
+json Driver::tapButton(std::string_view how, std::string_view what) {
+  engine::Engine& eng = session_.engine();
+  std::string key(unquote(what));
+  if (key.empty()) return fail(std::string(how) + ": expected what to tap");
+  engine::Button* target = nullptr;
+  bool sawUnclickable = false;
+  if (how == "tap") {
+    engine::Object* o = findByPath(eng, key);
+    if (!o) return fail("tap: no object at \"" + key + "\"");
+    target = o->getComponent<engine::Button>();
+    if (!target) return fail("tap: \"" + key + "\" is not a button");
+    if (!target->isClickable())
+      return fail("tap: \"" + key + "\" is not interactable" +
+                  (o->activeInHierarchy() ? "" : " (the object is not active)"));
+  } else {
+    for (engine::Button* b : activeButtons(eng)) {
+      bool match = false;
+      if (how == "tap-label") {
+        match = labelOf(*b) == key;
+      } else {
+        for (const auto& n : b->handlerNames()) match = match || n == key;
+      }
+      if (!match) continue;
+      if (b->isClickable()) {
+        target = b;
+        break;
+      }
+      sawUnclickable = true;
+    }
+    if (!target) {
+      std::string kind = how == "tap-label" ? "labelled" : "bound to";
+      return fail(std::string(how) + ": " +
+                  (sawUnclickable
+                       ? "the active button " + kind + " \"" + key + "\" is not interactable"
+                       : "no active button " + kind + " \"" + key + "\""));
+    }
+  }
+  std::string path = pathOf(target->object());
+  target->click();
+  return json{{"ok", true}, {"tapped", path}};
+}
+
+}  // namespace savanna::app

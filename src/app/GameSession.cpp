@@ -1,0 +1,97 @@
+#include "app/GameSession.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/store/MemoryPrefStore.h"
+#include "platform/store/SqlitePrefStore.h"
+
+namespace savanna::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when `dir` exists and this process cannot create files in it.
+bool readOnlyDir(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
+                                               const GameSetup& setup, OpenError& error) {
+  std::unique_ptr<GameSession> s(new GameSession());
+  std::unique_ptr<engine::PrefStore> store;
+
+  if (options.memoryStore) {
+    store = std::make_unique<engine::MemoryPrefStore>();
+  } else {
+    auto dir = resolveDataDir(options.dataDir);
+    if (!dir) {
+      error = {2, "no data directory: set --data-dir, XDG_DATA_HOME or HOME"};
+      return nullptr;
+    }
+    s->dataDir_ = *dir;
+    std::string why;
+    switch (s->lock_.acquire(*dir, why)) {
+      case DataDirLock::Result::Busy:
+        error = {1, why};
+        return nullptr;
+      case DataDirLock::Result::Unavailable:
+        if (!readOnlyDir(*dir)) {
+          error = {1, why};
+          return nullptr;
+        }
+        break;
+      case DataDirLock::Result::Locked:
+        break;
+    }
+    if (readOnlyDir(*dir)) {
+      engine::Log::warning("the data directory " + dir->string() +
+                           " is read-only: playing with a store in memory, progress will not be "
+                           "kept");
+      store = std::make_unique<engine::MemoryPrefStore>();
+    } else {
+      try {
+        store = engine::SqlitePrefStore::open(*dir);
+        s->persistent_ = true;
+      } catch (const std::exception& e) {
+        error = {1, e.what()};
+        return nullptr;
+      }
+    }
+  }
+
+  engine::EngineConfig config;
+  config.randomSeed = options.seed;
+  s->engine_ = std::make_unique<engine::Engine>(config);
+  s->engine_->setPrefs(std::move(store));
+  s->engine_->services().setReachability(options.offline ? engine::Reachability::NotReachable
+                                                         : engine::Reachability::ViaLocalArea);
+  std::string why;
+  if (!setup(*s->engine_, options.contentDir, s->firstScene_, why)) {
+    error = {2, why};
+    return nullptr;
+  }
+  if (!s->engine_->loadScene(s->firstScene_)) {
+    error = {2, "the content names no scene \"" + s->firstScene_ + "\" to start with"};
+    return nullptr;
+  }
+  return s;
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::run(int frames) {
+  for (int i = 0; i < frames && !quitRequested(); ++i) step();
+}
+
+bool GameSession::quitRequested() const {
+  return engine_->services().quitRequested();
+}
+
+}  // namespace savanna::app

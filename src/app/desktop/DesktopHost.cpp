@@ -1,0 +1,505 @@
+#include "app/desktop/DesktopHost.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/Driver.h"
+#include "app/GameSession.h"
+#include "app/desktop/Mixer.h"
+#include "app/desktop/Png.h"
+#include "app/desktop/Settings.h"
+#include "app/desktop/UiRenderer.h"
+#include "app/desktop/UrlOpener.h"
+#include "app/desktop/WorldRenderer.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/input/Input.h"
+#include "platform/input/Key.h"
+#include "platform/kits/TouchJoystickKit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
+
+namespace savanna::desktop {
+
+namespace {
+
+std::optional<engine::Key> mapKey(SDL_Scancode sc) {
+  using engine::Key;
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+  switch (sc) {
+    case SDL_SCANCODE_0:
+      return Key::Num0;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Return;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    default:
+      return std::nullopt;
+  }
+}
+
+constexpr const char* kHelp =
+    "W A S D / arrows  move      Shift  sprint      Space  jump\n"
+    "F / E / click  attack      mouse drag  look around\n"
+    "Esc  cursor and pause      F1  this help      F3  frame stats";
+
+class Host {
+ public:
+  Host(app::GameSession& s, const DesktopOptions& o, std::ostream& err)
+      : session_(s), options_(o), err_(err) {}
+  ~Host() { shutdown(); }
+
+  DesktopResult run();
+
+ private:
+  bool open();
+  void shutdown();
+  void applySettings();
+  void handle(const SDL_Event& e);
+  void frame(double dt);
+  void render();
+  [[nodiscard]] engine::Vec2 toEngine(float wx, float wy) const;
+  bool screenshot(const std::filesystem::path& file);
+  void syncScreen();
+
+  app::GameSession& session_;
+  DesktopOptions options_;
+  std::ostream& err_;
+  DesktopSettings settings_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  SDL_GameController* pad_ = nullptr;
+  Mixer* mixer_ = nullptr;
+  std::unique_ptr<WorldRenderer> world_;
+  std::unique_ptr<UiRenderer> ui_;
+  int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+  float mouseX_ = -1, mouseY_ = -1;
+  bool mouseDown_ = false, mouseOnUi_ = false, help_ = false, stats_ = false;
+  engine::Vec2 pressAt_;
+  double pressTime_ = 0, clock_ = 0;
+  double frameMs_ = 0;
+  int pendingAttackRelease_ = 0;
+  bool quit_ = false;
+};
+
+bool Host::open() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    err_ << "savanna: cannot open a window: " << SDL_GetError() << "\n";
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.screenshot) flags |= SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen || (settings_.fullscreen && !options_.sizeGiven && !options_.screenshot))
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int w = options_.sizeGiven || options_.screenshot ? options_.width : settings_.width;
+  int h = options_.sizeGiven || options_.screenshot ? options_.height : settings_.height;
+  window_ =
+      SDL_CreateWindow("Savanna Hunt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    err_ << "savanna: cannot open a window: " << SDL_GetError() << "\n";
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    err_ << "savanna: no OpenGL 3.3 context: " << SDL_GetError() << "\n";
+    return false;
+  }
+  SDL_GL_SetSwapInterval(options_.vsync && !options_.screenshot ? 1 : 0);
+  syncScreen();
+  std::string error;
+  world_ = std::make_unique<WorldRenderer>();
+  if (!world_->init(error)) {
+    err_ << "savanna: the renderer failed: " << error << "\n";
+    return false;
+  }
+  ui_ = std::make_unique<UiRenderer>();
+  float pixelScale = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
+  if (!ui_->init(pixelScale * std::max(1.0f, static_cast<float>(drawH_) / 720.0f), error)) {
+    err_ << "savanna: " << error << "\n";
+    return false;
+  }
+
+  // Sound: a failed audio open is not fatal.
+  auto mixer = std::make_unique<Mixer>();
+  mixer->setMuted(options_.mute);
+  mixer_ = mixer.get();
+  if (!options_.mute && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = Mixer::kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.userdata = mixer_;
+    want.callback = [](void* user, Uint8* stream, int len) {
+      static_cast<Mixer*>(user)->render(reinterpret_cast<float*>(stream),
+                                        static_cast<size_t>(len) / (2 * sizeof(float)));
+    };
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_)
+      SDL_PauseAudioDevice(audio_, 0);
+    else
+      engine::Log::warning(std::string("no sound: ") + SDL_GetError());
+  }
+  session_.engine().system<engine::AudioSystem>().setMixer(std::move(mixer));
+  session_.engine().services().setUrlOpener([](const std::string& url) { openUrl(url); });
+  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+    if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+  return true;
+}
+
+void Host::shutdown() {
+  if (audio_) {
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+  // The engine keeps the mixer; with the device closed nothing calls it from another thread.
+  mixer_ = nullptr;
+  ui_.reset();
+  world_.reset();
+  if (pad_) SDL_GameControllerClose(pad_);
+  pad_ = nullptr;
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  gl_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_Quit();
+}
+
+void Host::applySettings() {
+  auto& kit = engine::TouchJoystickKit::of(session_.engine());
+  bool ok = true;
+  for (const auto& [axis, keys] : settings_.axes)
+    ok = ok && engine::keyFromName(keys.first) && engine::keyFromName(keys.second);
+  for (const auto& [button, key] : settings_.buttons) ok = ok && engine::keyFromName(key);
+  if (!ok) {
+    engine::Log::warning(
+        "the settings file names a key this game does not know; default keys kept");
+    return;
+  }
+  kit.clearKeyBindings();
+  for (const auto& [axis, keys] : settings_.axes) {
+    kit.bindAxisKeys(axis, *engine::keyFromName(keys.first), *engine::keyFromName(keys.second));
+  }
+  // The arrows always move as well.
+  kit.bindAxisKeys("Horizontal", engine::Key::Left, engine::Key::Right);
+  kit.bindAxisKeys("Vertical", engine::Key::Down, engine::Key::Up);
+  for (const auto& [button, key] : settings_.buttons)
+    kit.bindButtonKey(button, *engine::keyFromName(key));
+  kit.bindButtonKey("Attack", engine::Key::F);
+  if (mixer_) mixer_->setHostVolume(settings_.volume);
+}
+
+void Host::syncScreen() {
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  SDL_GetWindowSize(window_, &winW_, &winH_);
+  session_.engine().services().setScreenSize(drawW_, drawH_);
+}
+
+engine::Vec2 Host::toEngine(float wx, float wy) const {
+  float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
+  float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
+  return {wx * sx, static_cast<float>(drawH_) - wy * sy};
+}
+
+void Host::handle(const SDL_Event& e) {
+  engine::Engine& eng = session_.engine();
+  engine::Input& input = engine::Input::of(eng);
+  auto& ui = eng.system<engine::UiSystem>();
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreen();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool down = e.type == SDL_KEYDOWN;
+      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F1) help_ = !help_;
+      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) stats_ = !stats_;
+      if (e.key.repeat) break;
+      if (auto k = mapKey(e.key.keysym.scancode)) input.setKey(*k, down);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      mouseX_ = static_cast<float>(e.motion.x);
+      mouseY_ = static_cast<float>(e.motion.y);
+      if (mouseDown_ && !mouseOnUi_) input.setPointer(0, toEngine(mouseX_, mouseY_), true);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches come as finger events
+      mouseX_ = static_cast<float>(e.button.x);
+      mouseY_ = static_cast<float>(e.button.y);
+      engine::Vec2 p = toEngine(mouseX_, mouseY_);
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        mouseDown_ = true;
+        pressAt_ = p;
+        pressTime_ = clock_;
+        engine::Object* hit = ui.hitTest(p);
+        mouseOnUi_ = hit && hit->getComponentInParent<engine::Button>();
+        if (!mouseOnUi_) input.setPointer(0, p, true);
+      } else {
+        if (mouseOnUi_) {
+          ui.tap(p);
+        } else {
+          input.setPointer(0, p, false);
+          engine::Vec2 d = p - pressAt_;
+          // A short click in the world is a shot.
+          if (e.button.button == SDL_BUTTON_LEFT && clock_ - pressTime_ < 0.3 &&
+              d.x * d.x + d.y * d.y < 100) {
+            input.setButton("Attack", true);
+            pendingAttackRelease_ = 2;
+          }
+        }
+        mouseDown_ = false;
+        mouseOnUi_ = false;
+      }
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      engine::Vec2 p{e.tfinger.x * static_cast<float>(drawW_),
+                     (1.0f - e.tfinger.y) * static_cast<float>(drawH_)};
+      int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
+      if (e.type == SDL_FINGERDOWN) {
+        engine::Object* hit = ui.hitTest(p);
+        if (hit && hit->getComponentInParent<engine::Button>()) {
+          ui.tap(p);
+          break;
+        }
+      }
+      input.setPointer(id, p, e.type != SDL_FINGERUP);
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      auto& kit = engine::TouchJoystickKit::of(eng);
+      float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          kit.setGamepadAxis(engine::GamepadAxis::LeftX, v);
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          kit.setGamepadAxis(engine::GamepadAxis::LeftY, -v);
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+          kit.setGamepadAxis(engine::GamepadAxis::RightX, v);
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          kit.setGamepadAxis(engine::GamepadAxis::RightY, -v);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      auto& kit = engine::TouchJoystickKit::of(eng);
+      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+          kit.setGamepadButton(engine::GamepadButton::South, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_B:
+          kit.setGamepadButton(engine::GamepadButton::East, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_X:
+          kit.setGamepadButton(engine::GamepadButton::West, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_Y:
+          kit.setGamepadButton(engine::GamepadButton::North, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+          kit.setGamepadButton(engine::GamepadButton::LeftShoulder, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+          kit.setGamepadButton(engine::GamepadButton::RightShoulder, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+          kit.setGamepadButton(engine::GamepadButton::LeftStick, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_START:
+          input.setKey(engine::Key::Escape, down);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Host::render() {
+  auto t0 = std::chrono::steady_clock::now();
+  engine::Engine& eng = session_.engine();
+  world_->draw(eng, drawW_, drawH_, eng.realTime());
+  std::string overlay;
+  if (help_) overlay = kHelp;
+  if (stats_) {
+    std::ostringstream s;
+    s.precision(2);
+    s << std::fixed << "frame " << frameMs_ << " ms   draws " << world_->lastDrawCalls()
+      << "   instances " << world_->lastInstances() << "   scene " << eng.activeScene();
+    overlay = overlay.empty() ? s.str() : overlay + "\n" + s.str();
+  }
+  float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
+  ui_->draw(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
+  frameMs_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Host::frame(double dt) {
+  engine::Engine& eng = session_.engine();
+  if (pendingAttackRelease_ > 0 && --pendingAttackRelease_ == 0)
+    engine::Input::of(eng).setButton("Attack", false);
+  eng.step(dt);
+  // The cursor as the game wants it.
+  auto& input = engine::Input::of(eng);
+  SDL_SetRelativeMouseMode(input.cursorLock() == engine::CursorLock::Locked ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+  reapOpeners();
+}
+
+bool Host::screenshot(const std::filesystem::path& file) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(drawW_) * drawH_ * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<uint8_t> flipped(pixels.size());
+  const size_t row = static_cast<size_t>(drawW_) * 4;
+  for (int y = 0; y < drawH_; ++y)
+    std::copy_n(pixels.data() + static_cast<size_t>(drawH_ - 1 - y) * row, row,
+                flipped.data() + static_cast<size_t>(y) * row);
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  if (options_.capture) *options_.capture = flipped;
+  if (options_.captureWidth) *options_.captureWidth = drawW_;
+  if (options_.captureHeight) *options_.captureHeight = drawH_;
+  if (file.empty()) return true;
+  std::string error;
+  if (!writePng(file, drawW_, drawH_, flipped, error)) {
+    err_ << "savanna: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+DesktopResult Host::run() {
+  if (auto file = settingsFile()) {
+    std::string warning;
+    settings_ = loadSettings(*file, warning);
+    if (!warning.empty()) engine::Log::warning(warning);
+  }
+  if (!open()) return displayAvailable() ? DesktopResult::Failed : DesktopResult::NoDisplay;
+  applySettings();
+
+  if (options_.screenshot) {
+    if (options_.driveScript) {
+      std::ifstream script(*options_.driveScript);
+      if (!script) {
+        err_ << "savanna: cannot read " << options_.driveScript->string() << "\n";
+        return DesktopResult::Failed;
+      }
+      app::Driver driver(session_);
+      std::ostringstream answers;
+      if (driver.run(script, answers) > 0) err_ << answers.str();
+    }
+    for (long long i = 0; i < std::max(1LL, options_.frames); ++i) {
+      session_.step();
+      render();
+    }
+    glFinish();
+    return screenshot(*options_.screenshot) ? DesktopResult::Ok : DesktopResult::Failed;
+  }
+
+  auto last = std::chrono::steady_clock::now();
+  while (!quit_ && !session_.quitRequested()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    auto now = std::chrono::steady_clock::now();
+    // Real time, capped so a stall (a debugger, a slow load) does not jump the game.
+    double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+    last = now;
+    clock_ += dt;
+    frame(dt);
+    render();
+    SDL_GL_SwapWindow(window_);
+  }
+  if (auto file = settingsFile();
+      file && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+    settings_.width = winW_;
+    settings_.height = winH_;
+    std::string error;
+    if (!saveSettings(*file, settings_, error)) engine::Log::warning(error);
+  }
+  return DesktopResult::Ok;
+}
+
+}  // namespace
+
+bool displayAvailable() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* s = std::getenv(v);
+    if (s && *s) return true;
+  }
+  return false;
+}
+
+DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& options,
+                         std::ostream& err) {
+  if (!displayAvailable()) return DesktopResult::NoDisplay;
+  Host host(session, options, err);
+  return host.run();
+}
+
+}  // namespace savanna::desktop

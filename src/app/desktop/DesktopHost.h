@@ -1,0 +1,47 @@
+// The desktop game: an SDL2 window with an OpenGL 3.3 core context, the
+// engine's frame loop driven by real time, mouse / touch / keyboard / gamepad
+// input onto the engine's input and UI, the SDL audio device, and the
+// screenshot mode used by tests, docs and bug reports.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+namespace savanna::app {
+class GameSession;
+}
+
+namespace savanna::desktop {
+
+struct DesktopOptions {
+  int width = 1280, height = 720;  // --size WxH (window points)
+  bool sizeGiven = false;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool mute = false;
+  // Screenshot mode: run the driver script (if any), render `frames` frames
+  // on the fixed 60 Hz step, write the PNG and quit.
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> driveScript;
+  long long frames = 1;
+  // With a screenshot: also receives the pixels (RGBA, top row first) and size.
+  std::vector<uint8_t>* capture = nullptr;
+  int* captureWidth = nullptr;
+  int* captureHeight = nullptr;
+};
+
+// Status the caller maps to an exit code; NoDisplay when no window can be
+// opened here (the caller then runs the game headless).
+enum class DesktopResult { Ok, Failed, NoDisplay };
+
+DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& options,
+                         std::ostream& err);
+
+// True when this process may be able to open a window (a display is named, or
+// SDL was told which video driver to use).
+[[nodiscard]] bool displayAvailable();
+
+}  // namespace savanna::desktop

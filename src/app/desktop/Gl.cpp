@@ -1,0 +1,154 @@
+#include "app/desktop/Gl.h"
+
+#include <cmath>
+#include <vector>
+
+namespace savanna::desktop {
+
+using engine::Quat;
+using engine::Vec3;
+
+Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
+  Vec3 x = q * Vec3{1, 0, 0}, y = q * Vec3{0, 1, 0}, z = q * Vec3{0, 0, 1};
+  Mat4 r;
+  r.m = {x.x * s.x, x.y * s.x, x.z * s.x, 0, y.x * s.y, y.y * s.y, y.z * s.y, 0,
+         z.x * s.z, z.y * s.z, z.z * s.z, 0, t.x,       t.y,       t.z,       1};
+  return r;
+}
+
+Mat4 Mat4::perspective(float fovY, float aspect, float n, float f) {
+  float t = 1.0f / std::tan(fovY * engine::kDeg2Rad * 0.5f);
+  Mat4 p;
+  p.m = {t / aspect,          0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0,
+         2 * f * n / (n - f), 0};
+  return p;
+}
+
+Mat4 Mat4::view(Vec3 eye, Vec3 r, Vec3 u, Vec3 f) {
+  Mat4 v;
+  // Rows: right, up, -forward (the eye looks down -z in view space).
+  v.m = {r.x,
+         u.x,
+         -f.x,
+         0,
+         r.y,
+         u.y,
+         -f.y,
+         0,
+         r.z,
+         u.z,
+         -f.z,
+         0,
+         -engine::dot(r, eye),
+         -engine::dot(u, eye),
+         engine::dot(f, eye),
+         1};
+  return v;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+  Mat4 r;
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, c);
+      r.at(row, c) = s;
+    }
+  return r;
+}
+
+Vec3 Mat4::transformPoint(Vec3 p) const {
+  float x = at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3);
+  float y = at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3);
+  float z = at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3);
+  float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3);
+  return std::abs(w) > 1e-12f ? Vec3{x / w, y / w, z / w} : Vec3{x, y, z};
+}
+
+Mat4 Mat4::inverse() const {
+  // Gauss-Jordan on a 4×8 block.
+  float a[4][8];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      a[r][c] = at(r, c);
+      a[r][c + 4] = r == c ? 1.0f : 0.0f;
+    }
+  for (int c = 0; c < 4; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < 4; ++r)
+      if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+    if (std::abs(a[pivot][c]) < 1e-12f) return identity();
+    if (pivot != c)
+      for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
+    float d = a[c][c];
+    for (int k = 0; k < 8; ++k) a[c][k] /= d;
+    for (int r = 0; r < 4; ++r) {
+      if (r == c) continue;
+      float f = a[r][c];
+      for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+    }
+  }
+  Mat4 out;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out.at(r, c) = a[r][c + 4];
+  return out;
+}
+
+std::string_view shaderVersionLine() {
+  return "#version 330 core\n";
+}
+
+namespace {
+
+GLuint compile(GLenum type, std::string_view body, std::string& error) {
+  std::string src(shaderVersionLine());
+  src += "precision highp float;\n";
+  src += body;
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len) + 1);
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    error =
+        std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint buildProgram(std::string_view vertex, std::string_view fragment, std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace savanna::desktop

@@ -1,0 +1,41 @@
+// Small OpenGL helpers for the desktop renderer: 4×4 matrices, shader programs
+// written within what OpenGL ES 3.0 also accepts (the version line is added
+// per platform), and vertex buffers.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace savanna::desktop {
+
+// Column-major, as OpenGL reads it.
+struct Mat4 {
+  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  [[nodiscard]] static Mat4 identity() { return {}; }
+  // Translation · rotation · scale.
+  [[nodiscard]] static Mat4 trs(engine::Vec3 t, engine::Quat r, engine::Vec3 s);
+  [[nodiscard]] static Mat4 perspective(float fovYDegrees, float aspect, float nearZ, float farZ);
+  // The view of an eye at `eye` with these right/up/forward axes; forward
+  // looks into the screen whatever the handedness of the world.
+  [[nodiscard]] static Mat4 view(engine::Vec3 eye, engine::Vec3 right, engine::Vec3 up,
+                                 engine::Vec3 forward);
+  [[nodiscard]] Mat4 operator*(const Mat4& o) const;
+  [[nodiscard]] engine::Vec3 transformPoint(engine::Vec3 p) const;
+  [[nodiscard]] Mat4 inverse() const;
+  float& at(int row, int col) { return m[col * 4 + row]; }
+  [[nodiscard]] float at(int row, int col) const { return m[col * 4 + row]; }
+};
+
+// A linked program; 0 (and `error` set) when compiling or linking failed.
+// `vertex` and `fragment` are shader bodies without a version line.
+GLuint buildProgram(std::string_view vertex, std::string_view fragment, std::string& error);
+// "#version 330 core" on the desktop; a phone host uses "#version 300 es".
+[[nodiscard]] std::string_view shaderVersionLine();
+
+}  // namespace savanna::desktop

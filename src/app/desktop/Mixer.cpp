@@ -1,0 +1,113 @@
+#include "app/desktop/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop/Synth.h"
+#include "platform/audio/AudioClip.h"
+
+namespace savanna::desktop {
+
+Mixer::Mixer() = default;
+Mixer::~Mixer() = default;
+
+const Mixer::Samples* Mixer::samplesFor(const engine::AudioClip& clip) {
+  auto it = clips_.find(clip.name());
+  if (it != clips_.end()) return it->second.get();
+  auto s = std::make_unique<Samples>();
+  s->data = synthesise(clip.name(), clip.length(), kRate);
+  const Samples* raw = s.get();
+  clips_.emplace(clip.name(), std::move(s));
+  return raw;
+}
+
+void Mixer::post(const Command& c) {
+  size_t head = head_.load(std::memory_order_relaxed);
+  size_t next = (head + 1) % kRing;
+  if (next == tail_.load(std::memory_order_acquire)) return;  // full: the command is dropped
+  ring_[head] = c;
+  head_.store(next, std::memory_order_release);
+}
+
+void Mixer::startVoice(engine::VoiceId voice, const engine::AudioClip& clip, float volume,
+                       bool loop, float pitch) {
+  post({Op::Start, voice, samplesFor(clip), volume, pitch, loop});
+}
+void Mixer::stopVoice(engine::VoiceId voice) {
+  post({Op::Stop, voice, nullptr, 0, 1, false});
+}
+void Mixer::setVoiceVolume(engine::VoiceId voice, float volume) {
+  post({Op::Volume, voice, nullptr, volume, 1, false});
+}
+void Mixer::setMasterVolume(float volume) {
+  post({Op::Master, 0, nullptr, volume, 1, false});
+}
+
+void Mixer::apply(const Command& c) {
+  switch (c.op) {
+    case Op::Start: {
+      Voice* slot = nullptr;
+      for (Voice& v : voices_)
+        if (!v.samples) {
+          slot = &v;
+          break;
+        }
+      if (!slot) return;  // every voice busy: the new sound is dropped
+      *slot = {c.voice, c.samples, 0.0, c.volume, c.pitch > 0 ? c.pitch : 1.0f, c.loop};
+      break;
+    }
+    case Op::Stop:
+      for (Voice& v : voices_)
+        if (v.samples && v.id == c.voice) v.samples = nullptr;
+      break;
+    case Op::Volume:
+      for (Voice& v : voices_)
+        if (v.samples && v.id == c.voice) v.volume = c.volume;
+      break;
+    case Op::Master:
+      master_ = std::clamp(c.volume, 0.0f, 1.0f);
+      break;
+  }
+}
+
+void Mixer::render(float* out, size_t frames) {
+  size_t tail = tail_.load(std::memory_order_relaxed);
+  while (tail != head_.load(std::memory_order_acquire)) {
+    apply(ring_[tail]);
+    tail = (tail + 1) % kRing;
+    tail_.store(tail, std::memory_order_release);
+  }
+  std::fill(out, out + frames * 2, 0.0f);
+  size_t playing = 0;
+  const float gain = muted_.load(std::memory_order_relaxed)
+                         ? 0.0f
+                         : master_ * hostVolume_.load(std::memory_order_relaxed);
+  for (Voice& v : voices_) {
+    if (!v.samples) continue;
+    const std::vector<float>& d = v.samples->data;
+    if (d.empty()) {
+      v.samples = nullptr;
+      continue;
+    }
+    ++playing;
+    for (size_t i = 0; i < frames; ++i) {
+      size_t at = static_cast<size_t>(v.position);
+      if (at >= d.size()) {
+        if (!v.loop) {
+          v.samples = nullptr;
+          break;
+        }
+        v.position = std::fmod(v.position, static_cast<double>(d.size()));
+        at = static_cast<size_t>(v.position);
+      }
+      float s = d[at] * v.volume * gain;
+      out[2 * i] += s;
+      out[2 * i + 1] += s;
+      v.position += v.pitch;
+    }
+  }
+  for (size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  playing_.store(playing, std::memory_order_relaxed);
+}
+
+}  // namespace savanna::desktop

@@ -1,0 +1,82 @@
+// The desktop's sound: an engine AudioMixer whose voices are mixed on the
+// audio thread. The game thread posts commands (start, stop, volume) into a
+// single-producer single-consumer ring; the audio thread applies them and
+// mixes, taking no lock and allocating nothing. Clip samples are made once per
+// clip name (synthesised by Synth) and live as long as the mixer.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/AudioMixer.h"
+
+namespace savanna::desktop {
+
+class Mixer : public engine::AudioMixer {
+ public:
+  static constexpr int kRate = 44100;
+  static constexpr size_t kMaxVoices = 64;
+
+  Mixer();
+  ~Mixer() override;
+
+  // engine::AudioMixer, called on the game thread.
+  void startVoice(engine::VoiceId voice, const engine::AudioClip& clip, float volume, bool loop,
+                  float pitch) override;
+  void stopVoice(engine::VoiceId voice) override;
+  void setVoiceVolume(engine::VoiceId voice, float volume) override;
+  void setMasterVolume(float volume) override;
+  // The player's volume from the desktop settings, over the game's own (0..1).
+  void setHostVolume(float volume) { hostVolume_.store(volume, std::memory_order_relaxed); }
+  // Silences everything (--mute) without changing what the game asks.
+  void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+
+  // Called on the audio thread: mixes `frames` stereo frames into `out`
+  // (interleaved L R), replacing what was there.
+  void render(float* out, size_t frames);
+  // Voices currently sounding (audio thread's view, for tests).
+  [[nodiscard]] size_t playingVoices() const { return playing_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Samples {
+    std::vector<float> data;  // mono, kRate
+  };
+  enum class Op : uint8_t { Start, Stop, Volume, Master };
+  struct Command {
+    Op op;
+    engine::VoiceId voice;
+    const Samples* samples;
+    float volume;
+    float pitch;
+    bool loop;
+  };
+  struct Voice {
+    engine::VoiceId id = 0;
+    const Samples* samples = nullptr;
+    double position = 0;
+    float volume = 1, pitch = 1;
+    bool loop = false;
+  };
+  static constexpr size_t kRing = 1024;
+
+  const Samples* samplesFor(const engine::AudioClip& clip);
+  void post(const Command& c);
+  void apply(const Command& c);
+
+  std::unordered_map<std::string, std::unique_ptr<Samples>> clips_;  // game thread only
+  std::array<Command, kRing> ring_{};
+  std::atomic<size_t> head_{0}, tail_{0};
+  std::array<Voice, kMaxVoices> voices_{};  // audio thread only
+  float master_ = 1;
+  std::atomic<bool> muted_{false};
+  std::atomic<float> hostVolume_{1.0f};
+  std::atomic<size_t> playing_{0};
+};
+
+}  // namespace savanna::desktop

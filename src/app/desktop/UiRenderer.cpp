@@ -1,0 +1,281 @@
+#include "app/desktop/UiRenderer.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/desktop/Looks.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/kits/TouchJoystickKit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectLayout.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiGroup.h"
+
+namespace savanna::desktop {
+
+namespace {
+
+ImU32 toU32(engine::Color c, float alphaScale = 1.0f) {
+  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alphaScale));
+}
+
+engine::Color shade(engine::Color c, float f) {
+  return {c.r * f, c.g * f, c.b * f, c.a};
+}
+
+engine::Color greyed(engine::Color c) {
+  float l = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  return {(c.r + l) * 0.5f, (c.g + l) * 0.5f, (c.b + l) * 0.5f, c.a * 0.75f};
+}
+
+// A pie of `amount` (0..1) clockwise from the top, for radial fills.
+void radialFill(ImDrawList* dl, ImVec2 min, ImVec2 max, float amount, ImU32 col) {
+  ImVec2 c{(min.x + max.x) / 2, (min.y + max.y) / 2};
+  float r = std::max(max.x - min.x, max.y - min.y) * 0.75f;
+  int segs = std::max(3, static_cast<int>(48 * amount));
+  dl->PushClipRect(min, max, true);
+  dl->PathLineTo(c);
+  for (int i = 0; i <= segs; ++i) {
+    float a = -engine::kPi / 2 +
+              2 * engine::kPi * amount * static_cast<float>(i) / static_cast<float>(segs);
+    dl->PathLineTo({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  dl->PathFillConvex(col);
+  dl->PopClipRect();
+}
+
+}  // namespace
+
+std::string findUiFont(bool bold) {
+  const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
+                          "/usr/local/share/fonts", "/usr/share/fonts/TTF"}) {
+    std::filesystem::path p = std::filesystem::path(dir) / name;
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return p.string();
+  }
+  return {};
+}
+
+UiRenderer::~UiRenderer() {
+  if (!context_) return;
+  ImGui::SetCurrentContext(context_);
+  if (backend_) ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(context_);
+}
+
+bool UiRenderer::init(float pixelScale, std::string& error) {
+  IMGUI_CHECKVERSION();
+  context_ = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  std::string regular = findUiFont(false), bold = findUiFont(true);
+  if (regular.empty())
+    engine::Log::warning(
+        "DejaVu Sans was not found (install fonts-dejavu-core): using the built-in font");
+  ImFontConfig cfg;
+  cfg.OversampleH = 2;
+  cfg.OversampleV = 1;
+  for (float s : {13.0f, 16.0f, 20.0f, 24.0f, 28.0f, 34.0f, 42.0f, 52.0f, 64.0f}) {
+    float px = std::round(s * std::max(0.5f, pixelScale));
+    FontSize f{px, nullptr, nullptr};
+    if (!regular.empty()) {
+      f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), px, &cfg);
+      f.bold = bold.empty() ? f.regular : io.Fonts->AddFontFromFileTTF(bold.c_str(), px, &cfg);
+    }
+    if (!f.regular) {
+      ImFontConfig d;
+      d.SizePixels = px;
+      f.regular = f.bold = io.Fonts->AddFontDefault(&d);
+    }
+    fonts_.push_back(f);
+  }
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    error = "the UI renderer could not start its OpenGL backend";
+    return false;
+  }
+  backend_ = true;
+  return true;
+}
+
+ImFont* UiRenderer::font(float pixels, bool bold) const {
+  const FontSize* best = &fonts_.back();
+  for (const FontSize& f : fonts_) {
+    if (f.size >= pixels * 0.9f) {
+      best = &f;
+      break;
+    }
+  }
+  return bold ? best->bold : best->regular;
+}
+
+void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Object& o, int height,
+                          ImDrawList* dl) {
+  if (!o.activeInHierarchy() || o.isDoomed()) return;
+  const float fade = engine::UiGroup::alphaInHierarchy(o);
+  if (fade <= 0.001f) return;
+  auto* rect = o.getComponent<engine::RectLayout>();
+  if (rect) {
+    engine::Rect r = rect->worldRect();
+    engine::Vec2 a = canvas.canvasToScreen({r.x, r.y});
+    engine::Vec2 b = canvas.canvasToScreen({r.x + r.width, r.y + r.height});
+    ImVec2 min{std::min(a.x, b.x), static_cast<float>(height) - std::max(a.y, b.y)};
+    ImVec2 max{std::max(a.x, b.x), static_cast<float>(height) - std::min(a.y, b.y)};
+    const float scale = r.height > 0 ? (max.y - min.y) / r.height : 1.0f;
+    auto* button = o.getComponent<engine::Button>();
+    bool clickable = !button || button->isClickable();
+    bool hover =
+        pointerX_ >= min.x && pointerX_ <= max.x && pointerY_ >= min.y && pointerY_ <= max.y;
+    float w = max.x - min.x, h = max.y - min.y;
+    float rounding = std::min(w, h) > 24 ? std::min(14.0f, std::min(w, h) * 0.18f) : 0.0f;
+
+    if (auto* img = o.getComponent<engine::Image>(); img && img->enabled()) {
+      engine::Color c = img->color();
+      if (button && !clickable)
+        c = greyed(c);
+      else if (button && hover && pressed_)
+        c = shade(c, 0.78f);
+      else if (button && hover)
+        c = shade(c, 1.06f);
+      c.a *= fade;
+      if (c.a > 0.001f) {
+        if (img->type() == engine::ImageType::Filled && img->fillAmount() < 0.999f) {
+          float f = img->fillAmount();
+          switch (img->fillMethod()) {
+            case engine::FillMethod::Horizontal:
+              if (f > 0) dl->AddRectFilled(min, {min.x + w * f, max.y}, toU32(c), rounding * 0.5f);
+              break;
+            case engine::FillMethod::Vertical:
+              if (f > 0) dl->AddRectFilled({min.x, max.y - h * f}, max, toU32(c), rounding * 0.5f);
+              break;
+            default:
+              if (f > 0) radialFill(dl, min, max, f, toU32(c));
+              break;
+          }
+        } else {
+          dl->AddRectFilled(min, max, toU32(c), rounding);
+          // Large dark panels carry the gold edge of the game's frames.
+          if (!button && w > 240 && h > 160 && c.a > 0.6f && c.r < 0.4f)
+            dl->AddRect(min, max, toU32(hexColor(0xE0B04A)), rounding, 0, 3.0f * scale);
+        }
+      }
+    }
+    if (auto* s = o.getComponent<engine::Slider>(); s && s->enabled()) {
+      float t = s->normalizedValue();
+      float cy = (min.y + max.y) / 2;
+      dl->AddRectFilled({min.x, cy - h * 0.15f}, {max.x, cy + h * 0.15f}, IM_COL32(40, 30, 20, 200),
+                        h * 0.15f);
+      dl->AddRectFilled({min.x, cy - h * 0.15f}, {min.x + w * t, cy + h * 0.15f},
+                        toU32(hexColor(0xE8892B)), h * 0.15f);
+      dl->AddCircleFilled({min.x + w * t, cy}, h * 0.42f, IM_COL32(250, 240, 220, 255));
+    }
+    if (auto* sb = o.getComponent<engine::Scrollbar>(); sb && sb->enabled()) {
+      float size = std::clamp(sb->size(), 0.05f, 1.0f);
+      bool vertical = h > w;
+      if (vertical) {
+        float th = h * size, y = min.y + (h - th) * (1.0f - sb->value());
+        dl->AddRectFilled({min.x, y}, {max.x, y + th}, IM_COL32(224, 176, 74, 200), w * 0.4f);
+      } else {
+        float tw = w * size, x = min.x + (w - tw) * sb->value();
+        dl->AddRectFilled({x, min.y}, {x + tw, max.y}, IM_COL32(224, 176, 74, 200), h * 0.4f);
+      }
+    }
+    if (auto* t = o.getComponent<engine::Text>(); t && t->enabled() && !t->text().empty()) {
+      float px = static_cast<float>(t->fontSize()) * scale;
+      bool bold =
+          t->fontSize() >= 28 || button != nullptr || o.getComponentInParent<engine::Button>();
+      ImFont* f = font(px, bold);
+      const char* s = t->text().c_str();
+      ImVec2 size = f->CalcTextSizeA(px, FLT_MAX, w, s);
+      int align = static_cast<int>(t->alignment());
+      float x = min.x, y = min.y;
+      if (align % 3 == 1) x = min.x + (w - size.x) / 2;
+      if (align % 3 == 2) x = max.x - size.x;
+      if (align / 3 == 1) y = min.y + (h - size.y) / 2;
+      if (align / 3 == 2) y = max.y - size.y;
+      engine::Color c = t->color();
+      c.a *= fade;
+      if (button && !clickable) c.a *= 0.5f;
+      float off = std::max(1.0f, 2.0f * scale);
+      float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+      if (lum > 0.6f)
+        dl->AddText(f, px, {x + off, y + off}, IM_COL32(20, 14, 8, static_cast<int>(160 * c.a)), s,
+                    nullptr, w);
+      dl->AddText(f, px, {x, y}, toU32(c), s, nullptr, w);
+    }
+  }
+  for (engine::Object* child : o.children()) {
+    if (!child) continue;
+    if (auto* inner = child->getComponent<engine::Canvas>()) {
+      drawTree(e, *inner, *child, height, dl);
+    } else {
+      drawTree(e, canvas, *child, height, dl);
+    }
+  }
+}
+
+void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float py, bool pressed,
+                      const std::string& overlay) {
+  ImGui::SetCurrentContext(context_);
+  pointerX_ = px;
+  pointerY_ = py;
+  pressed_ = pressed;
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {static_cast<float>(width), static_cast<float>(height)};
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+
+  std::vector<engine::Canvas*> roots;
+  for (auto* c : e.findObjectsOfType<engine::Canvas>())
+    if (c->isRootCanvas()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](auto* a, auto* b) { return a->sortOrder() < b->sortOrder(); });
+  for (auto* c : roots) drawTree(e, *c, c->object(), height, dl);
+
+  // The kits' on-screen sticks and buttons, when the scene uses them.
+  if (auto* kit = e.findSystem<engine::TouchJoystickKit>()) {
+    for (const auto& s : kit->sticks()) {
+      ImVec2 c{s.centre().x, static_cast<float>(height) - s.centre().y};
+      dl->AddCircleFilled(c, s.radius(), IM_COL32(59, 42, 26, 110), 40);
+      dl->AddCircle(c, s.radius(), IM_COL32(224, 176, 74, 180), 40, 3.0f);
+      engine::Vec2 k = s.knobOffset();
+      dl->AddCircleFilled({c.x + k.x, c.y - k.y}, s.radius() * 0.42f, IM_COL32(232, 137, 43, 220),
+                          32);
+    }
+    for (const auto& b : kit->buttons()) {
+      engine::Rect r = b.area();
+      ImVec2 c{r.x + r.width / 2, static_cast<float>(height) - (r.y + r.height / 2)};
+      float rad = std::min(r.width, r.height) / 2;
+      dl->AddCircleFilled(c, rad,
+                          b.held() ? IM_COL32(184, 102, 28, 220) : IM_COL32(232, 137, 43, 170), 36);
+      ImFont* f = font(rad * 0.45f, true);
+      ImVec2 ts = f->CalcTextSizeA(rad * 0.45f, FLT_MAX, 0, b.button().c_str());
+      dl->AddText(f, rad * 0.45f, {c.x - ts.x / 2, c.y - ts.y / 2}, IM_COL32(255, 255, 255, 230),
+                  b.button().c_str());
+    }
+  }
+  if (!overlay.empty()) {
+    ImFont* f = font(18, false);
+    ImVec2 ts = f->CalcTextSizeA(18, FLT_MAX, 0, overlay.c_str());
+    dl->AddRectFilled({8, 8}, {24 + ts.x, 24 + ts.y}, IM_COL32(0, 0, 0, 170), 8);
+    dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
+  }
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace savanna::desktop

@@ -1,0 +1,187 @@
+// The automation driver against a small scene: paths, taps, waits, input and
+// the errors a tester sees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/DataDir.h"
+#include "app/Driver.h"
+#include "app/GameSession.h"
+#include "app/Hierarchy.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace savanna::app {
+namespace {
+
+using nlohmann::json;
+
+// A menu with two rows of the same name, a locked button and a panel that
+// never opens; "Play" loads the second scene.
+GameSetup tinyGame(int* clicks) {
+  return
+      [clicks](engine::Engine& e, const std::filesystem::path&, std::string& first, std::string&) {
+        e.registerScene("Menu", [clicks](engine::Engine& eng) {
+          auto* canvas = eng.createObject("Canvas");
+          for (int i = 0; i < 2; ++i) {
+            auto* row = eng.createObject("Row", canvas);
+            auto* buy = eng.createObject("Buy", row);
+            buy->addComponent<engine::Text>()->setText(i == 0 ? "BUY" : "BUY 2");
+            buy->addComponent<engine::Button>()->addOnClick("Shop.Buy(" + std::to_string(i) + ")",
+                                                            [clicks, i] { clicks[i]++; });
+          }
+          auto* locked = eng.createObject("Locked", canvas);
+          locked->addComponent<engine::Text>()->setText("LOCKED");
+          auto* lb = locked->addComponent<engine::Button>();
+          lb->addOnClick("Shop.Locked()", [] {});
+          lb->setInteractable(false);
+          auto* play = eng.createObject("Play", canvas);
+          play->addComponent<engine::Text>()->setText("PLAY");
+          play->addComponent<engine::Button>()->addOnClick("Menu.Play()",
+                                                           [&eng] { eng.loadScene("Level"); });
+          eng.createObject("Later", canvas, false);
+        });
+        e.registerScene("Level", [](engine::Engine& eng) { eng.createObject("Ground"); });
+        first = "Menu";
+        return true;
+      };
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SessionOptions o;
+    o.memoryStore = true;
+    GameSession::OpenError err;
+    session = GameSession::open(o, tinyGame(clicks), err);
+    ASSERT_TRUE(session) << err.message;
+    driver = std::make_unique<Driver>(*session);
+    session->step();
+  }
+  json run(const std::string& line) { return driver->execute(line); }
+
+  int clicks[2] = {0, 0};
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<Driver> driver;
+  engine::Log::Capture quiet;
+};
+
+TEST_F(DriverTest, PathsAddressRepeatedSiblingsByPosition) {
+  auto& e = session->engine();
+  engine::Object* second = findByPath(e, "Canvas/Row[2]/Buy");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(pathOf(*second), "Canvas/Row[2]/Buy");
+  EXPECT_EQ(findByPath(e, "Canvas/Row[1]/Buy"), findByPath(e, "Canvas/Row/Buy"));
+  for (const char* bad : {"Canvas/Row[3]", "Canvas/Row[0]", "Nope", "", "Canvas//Row"})
+    EXPECT_EQ(findByPath(e, bad), nullptr) << bad;
+}
+
+TEST_F(DriverTest, TapsByPathLabelAndOperation) {
+  EXPECT_TRUE(run("tap Canvas/Row[2]/Buy")["ok"]);
+  EXPECT_TRUE(run("tap-label BUY")["ok"]);
+  EXPECT_TRUE(run("tap-action Shop.Buy(1)")["ok"]);
+  EXPECT_EQ(clicks[0], 1);
+  EXPECT_EQ(clicks[1], 2);
+}
+
+TEST_F(DriverTest, ErrorsAreClearAndTheGameGoesOn) {
+  struct Case {
+    std::string line;
+    std::string needle;
+  } cases[] = {
+      {"fly away", "unknown command \"fly\""},
+      {"tap Canvas/Missing", "no object at \"Canvas/Missing\""},
+      {"tap Canvas/Locked", "not interactable"},
+      {"tap-label LOCKED", "not interactable"},
+      {"tap-label NOTHING", "no active button labelled \"NOTHING\""},
+      {"tap-action Shop.Sell()", "no active button bound to \"Shop.Sell()\""},
+      {"wait soon", "expected a number of seconds"},
+      {"axis Horizontal", "expected NAME VALUE"},
+      {"key NoSuchKey", "unknown key"},
+      {"wait-for Canvas/Later 0.5", "not reached within 0.5 s"},
+      {"wait-for scene Level 0.1", "scene is \"Menu\""},
+  };
+  for (const auto& c : cases) {
+    json a = run(c.line);
+    EXPECT_FALSE(a["ok"]) << c.line;
+    EXPECT_NE(a["error"].get<std::string>().find(c.needle), std::string::npos)
+        << c.line << " -> " << a["error"];
+  }
+  EXPECT_TRUE(run("scene")["ok"]);
+  EXPECT_EQ(run("scene")["scene"], "Menu");
+}
+
+TEST_F(DriverTest, WaitForSceneAfterATap) {
+  EXPECT_TRUE(run("tap-label PLAY")["ok"]);
+  json a = run("wait-for scene Level 1");
+  EXPECT_TRUE(a["ok"]) << a.dump();
+  EXPECT_EQ(run("scene")["scene"], "Level");
+  EXPECT_TRUE(run("wait-for Ground")["ok"]);
+}
+
+TEST_F(DriverTest, InputCommandsReachTheInputSystem) {
+  auto& input = engine::Input::of(session->engine());
+  EXPECT_TRUE(run("axis Vertical 0.75")["ok"]);
+  session->step();
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.75f);
+  EXPECT_TRUE(run("hold Sprint on")["ok"]);
+  session->step();
+  EXPECT_TRUE(input.button("Sprint"));
+  EXPECT_TRUE(run("hold Sprint off")["ok"]);
+  session->step();
+  EXPECT_FALSE(input.button("Sprint"));
+}
+
+TEST_F(DriverTest, CommentsAndBlankLinesAnswerNothing) {
+  std::istringstream in("# a comment\n\n   \nscene\nfly\n");
+  std::ostringstream out;
+  EXPECT_EQ(driver->run(in, out), 1);
+  std::istringstream lines(out.str());
+  std::string first, second, third;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_FALSE(std::getline(lines, third));
+  EXPECT_TRUE(json::parse(first)["ok"]);
+  EXPECT_FALSE(json::parse(second)["ok"]);
+}
+
+TEST_F(DriverTest, DumpShowsTheActiveHierarchyWithOperations) {
+  json a = run("dump Canvas");
+  ASSERT_TRUE(a["ok"]);
+  const json& canvas = a["objects"][0];
+  EXPECT_EQ(canvas["name"], "Canvas");
+  std::string all = canvas.dump();
+  EXPECT_NE(all.find("Shop.Buy(1)"), std::string::npos);
+  EXPECT_NE(all.find("\"interactable\":false"), std::string::npos);
+  EXPECT_EQ(all.find("Later"), std::string::npos) << "inactive objects are not dumped";
+}
+
+TEST(DataDir, OneProcessAtATime) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("savanna-lock-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::string why;
+  DataDirLock first, second;
+  EXPECT_EQ(first.acquire(dir, why), DataDirLock::Result::Locked);
+  EXPECT_EQ(second.acquire(dir, why), DataDirLock::Result::Busy);
+  EXPECT_NE(why.find(dir.string()), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DataDir, ResolutionOrder) {
+  EXPECT_EQ(resolveDataDir(std::filesystem::path("/x/y")), std::filesystem::path("/x/y"));
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(resolveDataDir(std::nullopt), std::filesystem::path("/data/savanna-hunt"));
+  ::setenv("XDG_DATA_HOME", "relative", 1);
+  ::setenv("HOME", "/home/p", 1);
+  EXPECT_EQ(resolveDataDir(std::nullopt),
+            std::filesystem::path("/home/p/.local/share/savanna-hunt"));
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace savanna::app
