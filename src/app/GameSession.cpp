@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
-
 #include "platform/core/Log.h"
 #include "platform/store/MemoryPrefStore.h"
 #include "platform/store/SqlitePrefStore.h"
@@ -50,19 +48,17 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
       case DataDirLock::Result::Locked:
         break;
     }
-    if (readOnlyDir(*dir)) {
-      engine::Log::warning("the data directory " + dir->string() +
-                           " is read-only: playing with a store in memory, progress will not be "
-                           "kept");
-      store = std::make_unique<engine::MemoryPrefStore>();
-    } else {
-      try {
-        store = engine::SqlitePrefStore::open(*dir);
-        s->persistent_ = true;
-      } catch (const std::exception& e) {
+    try {
+      store = engine::SqlitePrefStore::open(*dir);
+      s->persistent_ = true;
+    } catch (const engine::SqlitePrefStore::OpenError& e) {
+      if (e.cause() != engine::SqlitePrefStore::OpenError::Cause::ReadOnlyDirectory) {
         error = {1, e.what()};
         return nullptr;
       }
+      engine::Log::warning(std::string(e.what()) +
+                           ": playing with a store in memory, progress will not be kept");
+      store = std::make_unique<engine::MemoryPrefStore>();
     }
   }
 

@@ -572,7 +572,11 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     // One model per object: the first collider speaks for it.
     if (std::find(drawn.begin(), drawn.end(), o.id()) != drawn.end()) continue;
     engine::Bounds b = col->bounds();
-    Vec3 feet{b.center.x, b.center.y - b.extents.y, b.center.z};
+    // Bodies are drawn between their last two physics states, so motion is smooth at any frame
+    // rate.
+    Vec3 drawnShift = engine::Rigidbody::renderedPosition(o) - o.transform().position();
+    Vec3 feet{b.center.x + drawnShift.x, b.center.y - b.extents.y + drawnShift.y,
+              b.center.z + drawnShift.z};
     const CreatureLook* look = lookForText(o.name());
     if (!look && o.parent()) look = lookForText(o.parent()->name());
     bool moving = o.getComponent<engine::CharacterController>() ||
