@@ -664,6 +664,15 @@ bool Engine::hasTemplate(std::string_view path) const {
 }
 
 Object* Engine::instantiate(std::string_view path, Object* parent) {
+  return instantiateAt(path, parent, nullptr, nullptr);
+}
+
+Object* Engine::instantiate(std::string_view path, Vec3 position, Quat rotation, Object* parent) {
+  return instantiateAt(path, parent, &position, &rotation);
+}
+
+Object* Engine::instantiateAt(std::string_view path, Object* parent, const Vec3* position,
+                              const Quat* rotation) {
   auto it = templates_.find(path);
   if (it == templates_.end()) {
     Log::error("no template at resource path \"" + std::string(path) + "\"; nothing was created");
@@ -676,6 +685,7 @@ Object* Engine::instantiate(std::string_view path, Object* parent) {
   {
     CreationBatch batch(*this);
     root = it->second(*this, parent);
+    if (root && position) root->transform().setPositionAndRotation(*position, *rotation);
   }
   if (batchDepth_ > 0) awakenPending(mark);
   return root;

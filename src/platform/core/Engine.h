@@ -165,6 +165,10 @@ class Engine {
   // have run on return, also when called inside a scene build or another
   // batch (see CreationBatch). An unknown path logs an error and returns nullptr.
   Object* instantiate(std::string_view path, Object* parent = nullptr);
+  // The same, with the copy's root placed at this world position and rotation
+  // before any of its scripts is created (spawners and pools).
+  Object* instantiate(std::string_view path, Vec3 position, Quat rotation,
+                      Object* parent = nullptr);
 
   // ---- Systems --------------------------------------------------------------------------
   // The system of type T, created on first use (also from inside a phase: it
@@ -197,6 +201,8 @@ class Engine {
     bool runnable;
   };
 
+  Object* instantiateAt(std::string_view path, Object* parent, const Vec3* position,
+                        const Quat* rotation);
   void registerComponent(Component* c);
   void awaken(Script* s);
   // Wakes the batch's pending scripts from index `from` on, in creation order.

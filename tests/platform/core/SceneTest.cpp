@@ -137,6 +137,32 @@ TEST(Templates, InstantiateUnderAParentKeepsLocalLayoutAndUnknownYieldsNothing) 
   EXPECT_TRUE(e.hasTemplate("PrefabUI/PausePanel"));
 }
 
+// A spawner's copy is where it spawns before its scripts first look at it.
+class WhereAmI : public Script {
+ public:
+  Vec3 atCreate;
+  void onCreate() override { atCreate = object().transform().position(); }
+};
+
+TEST(Templates, InstantiateAtAPosePlacesTheCopyBeforeItsScriptsAreCreated) {
+  Engine e;
+  e.registerTemplate("Deer", [](Engine& en, Object* parent) {
+    Object* root = en.createObject("Deer", parent);
+    en.createObject("Body", root)->addComponent<WhereAmI>();
+    root->addComponent<WhereAmI>();
+    return root;
+  });
+  Object* holder = e.createObject("Spawns");
+  holder->transform().setPosition({100, 0, 0});
+  for (Object* parent : {static_cast<Object*>(nullptr), holder}) {
+    Object* deer = e.instantiate("Deer", Vec3{1, 2, 3}, Quat::angleAxis(90, Vec3::up()), parent);
+    ASSERT_NE(deer, nullptr);
+    EXPECT_LT(distance(deer->getComponent<WhereAmI>()->atCreate, {1, 2, 3}), 1e-4f);
+    EXPECT_LT(distance(deer->child(0)->getComponent<WhereAmI>()->atCreate, {1, 2, 3}), 1e-4f);
+    EXPECT_EQ(deer->parent(), parent);
+  }
+}
+
 TEST(Templates, InstantiateInsideABatchReturnsWithTheTemplatesOnCreateRun) {
   // The caller sets up what it made right away, as a popup opener does; the
   // template's onCreate must not run later and undo it.
