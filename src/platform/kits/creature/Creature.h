@@ -162,17 +162,43 @@ class Creature : public Script {
  private:
   friend class CreatureSystem;
 
+  // ---- The brain (Creature.cpp) ----
+  void think(double now);
+  void perceive(double now);
+  void respondToThreat(double now);
+  void startPause(double now);
+  void startWander(double now);
+  void startAlert(Vec3 toward, double now);
+  void startFlee(Vec3 from, double now, bool alertHerd);
+  void planFleeLeg(Vec3 from);
+  void startChase(double now);
+  void keepDistance(double now);
+  void chase(double now);
+  void tryAttack(double now, float distance);
+  [[nodiscard]] bool threatKnown(double now) const;
+  [[nodiscard]] float meleeReach() const;
+  void moveTo(Vec3 point, float speed);
+  void standStill();
+  void faceToward(Vec3 point, float dt);
+  void updateFlags(float dt);
+  Sequence attackSequence(int type);
+  Sequence deathSequence();
+  void meleeHit(const AttackType& attack);
+  void fireProjectile(const AttackType& attack);
+  void dieNow(TargetType source);
+
   CreatureKind kind_;
   int health_ = 0;
   CreatureState state_ = CreatureState::Pause;
   CreatureAnimFlags flags_;
+  CreatureAnimFlags pushedFlags_;
+  bool flagsPushed_ = false;
   Random rng_;
   Ref<Object> explicitTarget_;
-  mutable Ref<Object> taggedTarget_;
-  mutable double nextTagLookup_ = 0.0;
   std::string targetTag_ = "Player";
   Ref<Object> rangedPoint_;
   Ref<NavMeshAgent> agent_;
+  Ref<Component> animator_;
   Vec3 rememberedTarget_{};
   int currentDamage_ = 0;
   int attackCount_ = 0;
@@ -180,6 +206,23 @@ class Creature : public Script {
   SequenceId attackSeq_ = 0;
   SequenceId deathSeq_ = 0;
   int registrySlot_ = -1;  // index in the CreatureSystem's list
+
+  // What the brain knows and intends.
+  Vec3 home_{};       // where the creature was enabled; wandering leans back to it
+  Vec3 threatPos_{};  // where the threat was last perceived
+  Vec3 facePoint_{};  // what a standing creature turns toward
+  bool hasFacePoint_ = false;
+  bool sees_ = false;  // sees its target at the last decision
+  float targetDistance_ = 0.0f;
+  bool provoked_ = false;    // hurt by its target, or heard it
+  double lastSeen_ = -1e9;   // when the threat was last perceived
+  double stateUntil_ = 0.0;  // end of a pause or an alert
+  double nextAttack_ = 0.0;  // attack cool-down
+  double nextFleeLeg_ = 0.0;
+  double thinkTimer_ = 0.0;  // seconds to the next decision
+  float speedSet_ = -1.0f;   // the speed last given to the agent
+  Vec3 lastDestination_{};
+  bool grazing_ = false;
 };
 
 }  // namespace engine

@@ -6,7 +6,25 @@
 namespace engine {
 
 CreatureSystem& CreatureSystem::of(Engine& engine) {
-  return engine.system<CreatureSystem>();
+  CreatureSystem& s = engine.system<CreatureSystem>();
+  s.engine_ = &engine;
+  return s;
+}
+
+Object* CreatureSystem::tagged(const std::string& tag, double now) {
+  TagCache* entry = nullptr;
+  for (TagCache& t : tagCache_) {
+    if (t.tag == tag) entry = &t;
+  }
+  if (!entry) entry = &tagCache_.emplace_back(TagCache{tag, {}, -1.0});
+  Object* o = entry->object.get();
+  if (o && o->activeInHierarchy() && !o->isDoomed() && o->compareTag(tag)) return o;
+  if (now >= entry->nextLookup) {
+    entry->nextLookup = now + 0.5;
+    entry->object = engine_->findWithTag(tag);
+  }
+  o = entry->object.get();
+  return (o && o->activeInHierarchy() && !o->isDoomed()) ? o : nullptr;
 }
 
 void CreatureSystem::noise(Vec3 position, float loudness, Object* source) {
@@ -51,6 +69,7 @@ void CreatureSystem::remove(Creature& c) {
 void CreatureSystem::sceneUnloaded(Engine&) {
   for (Creature* c : creatures_) c->registrySlot_ = -1;
   creatures_.clear();
+  tagCache_.clear();
 }
 
 }  // namespace engine

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace engine {
 
@@ -42,8 +44,18 @@ class CreatureSystem : public EngineSystem {
   friend class Creature;
   void add(Creature& c);
   void remove(Creature& c);
+  // The active object with `tag`, looked up at most twice a second (a search
+  // walks every object) and shared by every creature.
+  Object* tagged(const std::string& tag, double now);
 
+  Engine* engine_ = nullptr;  // set by of()
   std::vector<Creature*> creatures_;
+  struct TagCache {
+    std::string tag;
+    Ref<Object> object;
+    double nextLookup = -1.0;
+  };
+  std::vector<TagCache> tagCache_;
   float killNoise_ = 0.5f;
 };
 
