@@ -59,7 +59,7 @@ inline CreatureKind standingKind(int health = 20) {
   k.sightRange = 0.0f;
   k.awarenessRange = 0.0f;
   k.hearingRange = 0.0f;
-  k.corpseSeconds = 3.0f;
+  k.corpseSeconds = 100.0f;  // bodies stay, so every spawn is a fresh copy
   return k;
 }
 
