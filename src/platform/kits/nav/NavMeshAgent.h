@@ -116,6 +116,9 @@ class NavMeshAgent : public Script {
   Vec3 destination_{};
   Vec3 velocity_{};
   Vec3 lastWritten_{};  // the position last written into the transform
+  Quat lastRotation_{};  // the rotation last written, and its heading in degrees
+  float yaw_ = 0.0f;
+  bool yawKnown_ = false;
 };
 
 }  // namespace engine
