@@ -164,8 +164,8 @@ void registerAll() {
       ->Unit(benchmark::kMillisecond);
   aggregate(benchmark::RegisterBenchmark("load", BM_NavLoad))->Unit(benchmark::kMillisecond);
   for (int n : {100, 500, 2000}) {
-    aggregate(benchmark::RegisterBenchmark(("crowd_" + std::to_string(n)).c_str(), BM_CrowdStep)
-                  ->Arg(n))
+    aggregate(
+        benchmark::RegisterBenchmark(("crowd_" + std::to_string(n)).c_str(), BM_CrowdStep)->Arg(n))
         ->Unit(benchmark::kMicrosecond);
   }
 }

@@ -84,7 +84,7 @@ dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   p.maxSpeed = a.speed();
   // Neighbours within this range are avoided and, closer still, kept apart.
   p.collisionQueryRange = std::max(a.radius() * 6.0f, 2.5f);
-  p.pathOptimizationRange = std::max(a.radius() * 30.0f, 10.0f);
+  p.pathOptimizationRange = std::max(a.radius() * 15.0f, 6.0f);
   p.separationWeight = 1.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_SEPARATION;
