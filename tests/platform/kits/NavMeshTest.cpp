@@ -217,6 +217,19 @@ TEST(NavMesh, SerialisedMeshAnswersLikeTheBuiltOne) {
             loaded->randomPointAround({0, 0, -5}, 10, r2));
 }
 
+TEST(NavMesh, ThreadedBuildGivesTheSameMesh) {
+  NavGeometry g = wallLevel();
+  g.cylinders.push_back({{-5, -0.5f, 5}, 1.0f, 3.0f});
+  NavBuildSettings one, four;
+  one.tileSize = four.tileSize = 32;
+  one.threads = 1;
+  four.threads = 4;
+  auto a = buildOrFail(g, one);
+  auto b = buildOrFail(g, four);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->serialize(), b->serialize());
+}
+
 TEST(NavMesh, DamagedDataGivesAClearErrorAndNoMesh) {
   NavBuildSettings s;
   s.tileSize = 32;

@@ -414,6 +414,15 @@ bool NavMeshAgent::pathPending() const {
          ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+bool NavMeshAgent::pathPartial() const {
+  if (!hasDestination_ || slot_ < 0 || !system_ || !system_->crowd()) return false;
+  const dtCrowdAgent* ag = system_->crowd()->crowd->getAgent(slot_);
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
+    return false;
+  const float* end = ag->corridor.getTarget();
+  return std::hypot(end[0] - destination_.x, end[2] - destination_.z) > 0.1f;
+}
+
 float NavMeshAgent::remainingDistance() const {
   if (!hasDestination_) return 0.0f;
   const Vec3 here = transform().position() - Vec3{0, baseOffset_, 0};
