@@ -99,7 +99,7 @@ TEST(CreatureOnMesh, PreyFleesFromAnApproachingPlayerAndKeepsItsDistance) {
   DamageProbe* player = makePlayer(s.e, {0, 0, 30});
   float closest = 1e9f;
   bool fled = false;
-  for (int frame = 0; frame < 750; ++frame) {  // 15 s, the player jogging after it
+  for (int frame = 0; frame < 1250; ++frame) {  // 25 s, the player jogging after it
     walk(player, gazelle->transform().position(), 4.0f, static_cast<float>(kFrame));
     s.e.step(kFrame);
     fled = fled || gazelle->state() == CreatureState::Flee;
@@ -109,7 +109,7 @@ TEST(CreatureOnMesh, PreyFleesFromAnApproachingPlayerAndKeepsItsDistance) {
     }
   }
   EXPECT_TRUE(fled);
-  EXPECT_GT(closest, 10.0f);
+  EXPECT_GT(closest, 15.0f);  // it sees the player at 25 m, 4 m inside that at most
   EXPECT_TRUE(s.mesh().isOnMesh(gazelle->transform().position(), 0.3f, 0.5f));
 }
 
@@ -208,4 +208,45 @@ TEST(CreatureOnMesh, LongSeededRunNeverLeavesTheMeshOrSinksIntoTheGround) {
   EXPECT_GT(states[static_cast<size_t>(CreatureState::Wander)], 0);
   EXPECT_GT(states[static_cast<size_t>(CreatureState::Flee)], 0);
   EXPECT_GT(states[static_cast<size_t>(CreatureState::Chase)], 0);
+}
+
+TEST(CreatureOnMesh, AnimationFlagsFollowWhatTheCreatureDoesAndReachTheAnimator) {
+  Plain s;
+  makePlayer(s.e, {50, ground(50, 50), 50});
+  Creature* gazelle = s.spawn(preyKind(), 0, 0);
+  auto* anim = gazelle->object().getComponent<Animator>();
+  auto runUntil = [&](auto done) {
+    for (int i = 0; i < 1500 && !done(); ++i) s.e.step(kFrame);
+    return done();
+  };
+  ASSERT_TRUE(runUntil([&] { return gazelle->state() == CreatureState::Pause; }));
+  s.e.step(kFrame);
+  EXPECT_TRUE(gazelle->animFlags().idle);
+  EXPECT_FALSE(gazelle->animFlags().walk || gazelle->animFlags().run);
+
+  ASSERT_TRUE(runUntil([&] { return gazelle->animFlags().walk; }));
+  EXPECT_EQ(gazelle->state(), CreatureState::Wander);
+  s.e.step(kFrame);
+  EXPECT_TRUE(anim->getBool(Creature::kWalkParam));
+  EXPECT_FALSE(anim->getBool(Creature::kIdleParam));
+
+  // Held by the game (a hit stop): the kit leaves the flags as the game sets them.
+  NavMeshAgent* agent = gazelle->agent();
+  agent->setStopped(true);
+  CreatureAnimFlags frozen{};
+  frozen.idle = false;
+  frozen.alertIdle = true;
+  gazelle->animFlags() = frozen;
+  s.e.runFor(0.5, kFrame);
+  EXPECT_EQ(gazelle->animFlags(), frozen);
+  EXPECT_TRUE(anim->getBool(Creature::kAlertIdleParam));
+  agent->setStopped(false);
+
+  // A close noise: it bolts, at a run.
+  gazelle->hearNoise(gazelle->transform().position() + Vec3{0, 0, 3});
+  ASSERT_TRUE(runUntil([&] { return gazelle->animFlags().run; }));
+  EXPECT_EQ(gazelle->state(), CreatureState::Flee);
+  s.e.step(kFrame);
+  EXPECT_TRUE(anim->getBool(Creature::kRunParam));
+  EXPECT_FALSE(anim->getBool(Creature::kWalkParam));
 }

@@ -116,8 +116,10 @@ class Creature : public Script {
   void setTargetTag(std::string tag) { targetTag_ = std::move(tag); }
   // The target's position when the current attack started.
   [[nodiscard]] Vec3 rememberedTargetPosition() const { return rememberedTarget_; }
-  // Whether the target is within sight (range, field of view or awareness
-  // range) now, and whether a physics ray from the eyes reaches it.
+  // Whether the target is within sight (range and field of view, or the
+  // awareness range) now, and whether a physics ray from the eyes reaches it.
+  // A creature busy with its threat (fleeing, chasing, attacking, holding its
+  // distance) keeps track of it all round, to 1.5 × its sight range.
   [[nodiscard]] bool seesTarget() const;
   [[nodiscard]] bool hasLineOfSight() const;
 
@@ -178,6 +180,7 @@ class Creature : public Script {
   [[nodiscard]] bool threatKnown(double now) const;
   [[nodiscard]] float meleeReach() const;
   void moveTo(Vec3 point, float speed);
+  void setGait(NavMeshAgent& agent, float speed);
   void standStill();
   void faceToward(Vec3 point, float dt);
   void updateFlags(float dt);

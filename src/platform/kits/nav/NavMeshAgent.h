@@ -64,7 +64,12 @@ class NavMeshAgent : public Script {
   // The destination as snapped onto the mesh (the object's position when none).
   [[nodiscard]] Vec3 destination() const;
   // Has a destination it has not reached yet (its path may still be planned).
+  // Turns false on arrival: within the stopping distance, held just short of
+  // it by the agents around, or at the end of a partial path.
   [[nodiscard]] bool hasPath() const;
+  // The destination cannot be reached (another island, walled in): the path
+  // leads to the reachable point nearest to it.
+  [[nodiscard]] bool pathPartial() const;
   // A destination was set but its path is not planned yet.
   [[nodiscard]] bool pathPending() const;
   // Distance left along the path (the straight distance to the destination
@@ -102,7 +107,7 @@ class NavMeshAgent : public Script {
   float height_ = 2.0f;
   float stoppingDistance_ = 0.0f;
   float baseOffset_ = 0.0f;
-  NavAvoidance avoidance_ = NavAvoidance::Medium;
+  NavAvoidance avoidance_ = NavAvoidance::Low;
   bool updateRotation_ = true;
 
   // Kept by the navigation system.
@@ -115,7 +120,10 @@ class NavMeshAgent : public Script {
   bool stopped_ = false;
   Vec3 destination_{};
   Vec3 velocity_{};
-  Vec3 lastWritten_{};  // the position last written into the transform
+  Vec3 lastWritten_{};   // the position last written into the transform
+  Quat lastRotation_{};  // the rotation last written, and its heading in degrees
+  float yaw_ = 0.0f;
+  bool yawKnown_ = false;
 };
 
 }  // namespace engine
