@@ -248,6 +248,15 @@ Sequence Creature::deathSequence() {
 void Creature::hearNoise(Vec3 position, float loudness, Object* source) {
   if (isDead()) return;
   const double now = engine().time();
+  const bool calm = state_ == CreatureState::Wander || state_ == CreatureState::Pause ||
+                    state_ == CreatureState::Alert;
+  const float close = 0.5f * kind_.hearingRange * loudness;
+  // A bang close by (a shot, a kill): prey bolt away from where it was.
+  if (calm && kind_.temperament == Temperament::Prey &&
+      (position - transform().position()).sqrLength() <= close * close) {
+    startFlee(position, now, true);
+    return;
+  }
   Object* t = target();
   if (source && source == t) {
     // The target gave itself away: as good as seeing it where it is.
@@ -255,26 +264,14 @@ void Creature::hearNoise(Vec3 position, float loudness, Object* source) {
     lastSeen_ = now;
     if (kind_.temperament == Temperament::Large &&
         distance(threatPos_, transform().position()) > kind_.provokeRange) {
-      if (state_ == CreatureState::Wander || state_ == CreatureState::Pause) {
-        startAlert(position, now);
-      }
+      if (calm) startAlert(position, now);
       return;
     }
     provoked_ = true;
     thinkTimer_ = 0.0;
     return;
   }
-  if (state_ != CreatureState::Wander && state_ != CreatureState::Pause &&
-      state_ != CreatureState::Alert) {
-    return;
-  }
-  const float close = 0.5f * kind_.hearingRange * loudness;
-  if (kind_.temperament == Temperament::Prey &&
-      (position - transform().position()).sqrLength() <= close * close) {
-    startFlee(position, now, true);
-    return;
-  }
-  startAlert(position, now);
+  if (calm) startAlert(position, now);
 }
 
 // ---- The brain ---------------------------------------------------------------------------------
