@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CreatureTestScene.h"
+#include "platform/kits/Projectile.h"
 #include "platform/kits/nav/NavMesh.h"
 #include "platform/kits/nav/NavigationSystem.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -259,9 +260,17 @@ TEST(CreatureOnMesh, AnimationFlagsFollowWhatTheCreatureDoesAndReachTheAnimator)
 TEST(CreatureOnMesh, HunterHoldsItsFiringDistanceAndWalksRoundCoverToShoot) {
   Plain s;
   // Behind the hut from the player: no line of sight at first.
+  s.e.registerTemplate("Ammo/Bullet", [](Engine& en, Object* parent) {
+    Object* o = en.createObject("Bullet", parent);
+    o->addComponent<Projectile>()->setSpeed(150);
+    return o;
+  });
   DamageProbe* player = makePlayer(s.e, {-5, ground(-5, 8), 8});
-  Creature* hunter = s.spawn(hunterKind(), -5, 30);
-  auto* burst = hunter->object().addComponent<DamageProbe>();  // friendly: never hit
+  CreatureKind kind = hunterKind();
+  kind.projectileTemplate = "Ammo/Bullet";
+  Creature* hunter = s.spawn(kind, -5, 30);
+  hunter->object().setTag("Enemy");
+  auto* self = hunter->object().addComponent<DamageProbe>();  // its own side: never hit
   s.e.runFor(1.5, kFrame);
   EXPECT_FALSE(hunter->hasLineOfSight());
   EXPECT_EQ(hunter->attackCount(), 0);
@@ -274,7 +283,9 @@ TEST(CreatureOnMesh, HunterHoldsItsFiringDistanceAndWalksRoundCoverToShoot) {
   EXPECT_TRUE(clear);
   EXPECT_EQ(hunter->attackCount(), 1);
   EXPECT_TRUE(s.mesh().isOnMesh(hunter->transform().position(), 0.3f, 0.5f));
-  EXPECT_TRUE(burst->hits.empty());
+  s.e.runFor(0.2, kFrame);
+  EXPECT_EQ(player->hits, std::vector<float>{4.0f});
+  EXPECT_TRUE(self->hits.empty());
 
   // The player walks up to it: it backs off to keep its distance.
   for (int i = 0; i < 500; ++i) {
