@@ -312,7 +312,9 @@ void Creature::think(double now) {
     case CreatureState::Dead:
       return;
     case CreatureState::Attack:
-      return;  // the attack sequence hands back
+      // The attack sequence hands back; meanwhile it keeps facing its target.
+      if (sees_) facePoint_ = threatPos_;
+      return;
     case CreatureState::Flee: {
       const float d = distance(flat(threatPos_), flat(transform().position()));
       if (!threatKnown(now) || d >= kind_.safeDistance) {
