@@ -29,6 +29,7 @@
 
 namespace engine {
 
+class Engine;
 class HeightfieldCollider;
 class Random;
 
@@ -83,6 +84,14 @@ struct NavBlockedPolygon {
 
 // Everything a build reads.
 struct NavGeometry {
+  // What a scene offers: the first heightfield collider as the terrain, and
+  // every other static collider (no Rigidbody, not a trigger, enabled, on an
+  // active object whose layer is in `layerMask`) as a prop: upright boxes as
+  // boxes, spheres and upright capsules as cylinders, triangle meshes as
+  // surfaces, anything tilted as its bounding box. Objects that carry a
+  // NavMeshAgent (and everything below them) are left out: they move.
+  [[nodiscard]] static NavGeometry fromScene(const Engine& engine, uint32_t layerMask = ~0u);
+
   NavTerrain terrain;
   std::vector<NavBox> boxes;
   std::vector<NavCylinder> cylinders;
