@@ -99,28 +99,42 @@ TEST(NavMesh, NearestPointSnapsOntoTheSurfaceOrFindsNothing) {
 TEST(NavMesh, RandomPointsAreReachableWithinTheRadiusAndReplayFromTheSeed) {
   auto mesh = buildOrFail(wallLevel());
   ASSERT_TRUE(mesh);
-  const Vec3 centre{3, 0, -3};
-  auto draw = [&](uint64_t seed) {
-    Random rng(seed);
-    std::vector<Vec3> points;
-    for (int i = 0; i < 40; ++i) {
-      auto p = mesh->randomPointAround(centre, 8.0f, rng);
-      EXPECT_TRUE(p);
-      if (p) points.push_back(*p);
-    }
-    return points;
+  struct Case {
+    Vec3 centre;
+    float radius;
   };
-  const auto a = draw(7), b = draw(7), c = draw(8);
-  EXPECT_EQ(a, b);
-  EXPECT_NE(a, c);
-  std::vector<Vec3> corners;
-  for (Vec3 p : a) {
-    const float dx = p.x - centre.x, dz = p.z - centre.z;
-    EXPECT_LE(std::sqrt(dx * dx + dz * dz), 8.0f + 1e-3f);
-    EXPECT_TRUE(mesh->isOnMesh(p));
-    bool partial = true;
-    EXPECT_TRUE(mesh->findPath(centre, p, corners, &partial));
-    EXPECT_FALSE(partial);
+  const Case cases[] = {
+      {{3, 0, -3}, 8.0f},      // the wall within reach: the far side only round it
+      {{-6, 0, -8}, 0.75f},    // a circle much smaller than the polygons
+      {{0, 0, -0.95f}, 3.0f},  // against the wall
+  };
+  for (const Case& c : cases) {
+    auto draw = [&](uint64_t seed) {
+      Random rng(seed);
+      std::vector<Vec3> points;
+      for (int i = 0; i < 40; ++i) {
+        auto p = mesh->randomPointAround(c.centre, c.radius, rng);
+        EXPECT_TRUE(p);
+        if (p) points.push_back(*p);
+      }
+      return points;
+    };
+    const auto a = draw(7), b = draw(7), other = draw(8);
+    EXPECT_EQ(a, b) << c.radius;
+    EXPECT_NE(a, other) << c.radius;
+    const Vec3 snapped = *mesh->nearestPoint(c.centre);
+    std::vector<Vec3> corners;
+    int distinct = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const Vec3 p = a[i];
+      EXPECT_LE(std::hypot(p.x - snapped.x, p.z - snapped.z), c.radius + 1e-3f) << c.radius;
+      EXPECT_TRUE(mesh->isOnMesh(p));
+      bool partial = true;
+      EXPECT_TRUE(mesh->findPath(c.centre, p, corners, &partial));
+      EXPECT_FALSE(partial);
+      distinct += i == 0 || !(p == a[i - 1]);
+    }
+    EXPECT_GT(distinct, 35) << "points should differ, radius " << c.radius;
   }
 }
 
