@@ -162,8 +162,9 @@ class NavMesh {
   [[nodiscard]] std::optional<Vec3> nearestPoint(Vec3 p,
                                                  Vec3 searchExtents = kDefaultSearchExtents) const;
   // A random point reachable from `center` (snapped onto the mesh) along the
-  // mesh, within `radius` of it in the ground plane, or nothing when there is
-  // no mesh near the centre. Uses only `rng`, so a seed replays it.
+  // mesh, within `radius` of it in the ground plane (the snapped centre itself
+  // when no other point turns up), or nothing when there is no mesh near the
+  // centre. Uses only `rng`, so a seed replays it.
   [[nodiscard]] std::optional<Vec3> randomPointAround(Vec3 center, float radius, Random& rng) const;
   // Walks straight from `from` (snapped onto the mesh) toward `to` in the
   // ground plane along the surface. Nothing when `from` has no mesh near it.
