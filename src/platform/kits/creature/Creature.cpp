@@ -738,8 +738,9 @@ void Creature::updateFlags(float) {
 }
 
 void Creature::onLateFrame() {
+  if (flagsPushed_ && pushedFlags_ == flags_) return;
   auto* anim = static_cast<Animator*>(animator_.get());
-  if (!anim || (flagsPushed_ && pushedFlags_ == flags_)) return;
+  if (!anim) return;
   anim->setBool(kWalkParam, flags_.walk);
   anim->setBool(kTurnLeftParam, flags_.turnLeft);
   anim->setBool(kTurnRightParam, flags_.turnRight);

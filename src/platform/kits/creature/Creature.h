@@ -16,8 +16,9 @@
 //
 // Ticks: the brain runs in onPhysicsStep (before the navigation crowd moves
 // the agents); attacks and the death sequence are sequences; the animation
-// flags are pushed to the object's Animator, when there is one, in
-// onLateFrame, so changes made by game sequences in the same frame show.
+// flags are pushed to the object's Animator (the one on it when the creature
+// is enabled), when there is one, in onLateFrame, so changes made by game
+// sequences in the same frame show.
 //
 // Game hooks (CreatureHooks.h): CreatureDeathListener, CreatureFirstAttack,
 // CreatureHitListener on the creature's object; Damageable on the target.
