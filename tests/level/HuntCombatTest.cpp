@@ -403,3 +403,27 @@ TEST(CameraShakeTest, TremblesInWorldXAndYWithinBothAmplitudesAroundItsStart) {
   }
   EXPECT_GT(travelled, 0.5f);
 }
+
+TEST(AKill, FromThePressOfTheFireControlToTheCompletionDialog) {
+  HuntSetup s;
+  s.hunt = {need(AnimalType::pig, 1)};
+  HuntScene h(s);
+  weaponOf(h);
+  Creature* pig = h.animal(AnimalType::pig, {0, 0, 2.4f}, 5);
+  pig->object().addComponent<OffScreenObject>();
+  h.seconds(2.1);
+  ASSERT_TRUE(h.indicator->hasTarget(&pig->object()));
+  const int before = h.wallet->GetTotalCoins();
+  tap(h);
+  h.frames(1);
+  EXPECT_TRUE(pig->isDead());
+  EXPECT_FALSE(h.indicator->hasTarget(&pig->object()));
+  EXPECT_EQ(h.panelText(0), "Pig  1/1");
+  EXPECT_TRUE(h.game->isMissionComplete);
+  EXPECT_FALSE(h.controls->activeSelf());
+  h.seconds(3.1);
+  EXPECT_TRUE(h.completeDialog->activeSelf());
+  EXPECT_EQ(h.wallet->GetTotalCoins(), before + 100);
+  EXPECT_EQ(h.missions->SelectedLevel, 1);
+  EXPECT_EQ(h.e.timeScale(), 0.0);
+}
