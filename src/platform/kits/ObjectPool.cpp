@@ -29,16 +29,10 @@ Object* ObjectPool::spawn(std::string_view path, Vec3 position, Quat rotation, O
       return o;
     }
   }
-  Object* o = nullptr;
-  {
-    // Placed inside the batch, so the copy's scripts are created where it spawns.
-    Engine::CreationBatch batch(e);
-    o = e.instantiate(path, nullptr);
-    if (!o) return nullptr;
-    o->transform().setPositionAndRotation(position, rotation);
-    if (parent) o->setParent(parent, true);
-    o->addComponent<PoolMember>()->path_ = std::string(path);
-  }
+  // Placed before its scripts are created, so they start where it spawns.
+  Object* o = e.instantiate(path, position, rotation, parent);
+  if (!o) return nullptr;
+  o->addComponent<PoolMember>()->path_ = std::string(path);
   ++created_;
   return o;
 }
