@@ -104,7 +104,11 @@ struct HuntScene {
   OffScreenController* offScreen = nullptr;
   Minimap* minimap = nullptr;
 
-  explicit HuntScene(const HuntSetup& s = {}) : e(EngineConfig{kStep, 1.0 / 3.0, s.seed, 8192}) {
+  explicit HuntScene(const HuntSetup& s = {})
+      : e(EngineConfig{.fixedStep = kStep,
+                       .maxDeltaTime = 1.0 / 3.0,
+                       .randomSeed = s.seed,
+                       .eventCapacity = 8192}) {
     e.prefs().setInt(kMission, s.unlockedLevel);
     e.prefs().setString(MissionManager::kCurrentUnLockedMissionKey, kMission);
     if (!s.equipped.empty()) e.prefs().setString(AnimalsStoreController::kEquipedKey, s.equipped);
