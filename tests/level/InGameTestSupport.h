@@ -42,7 +42,8 @@ namespace inlevel {
 using namespace engine;
 using namespace savanna;
 
-inline constexpr double kFrame = 1.0 / 60.0;
+// A frame step that sums exactly in binary, so a 0.5 s wait is exactly 32 frames.
+inline constexpr double kFrame = 1.0 / 64.0;
 inline constexpr const char* kPopUpPath = "PrefabUI/PopUp";
 
 // An adapter standing in for a linked ad service: it reports a rewarded video
@@ -161,7 +162,7 @@ class InLevelTest : public ::testing::Test {
   }
 
   void frames(int n) { e.run(n, kFrame); }
-  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+  void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
 
   // The subjects of the events of `kind`, in order.
   std::vector<std::string> subjects(const char* kind) {
