@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace {
 // Notes each show and hide of its object, so a test sees the order panels change in.
 class ShowRecorder : public Script {
  public:
-  std::vector<std::string>* into = nullptr;
+  // Shared, so the list outlives whichever of the test and the engine goes first.
+  std::shared_ptr<std::vector<std::string>> into;
 
  protected:
   void onEnable() override {
@@ -31,7 +33,7 @@ class InGameUIControllerTest : public InLevelTest {
     buildScene();
     auto panel = [&](const char* name) {
       Object* o = e.createObject(name, canvas);
-      o->addComponent<ShowRecorder>()->into = &changes;
+      o->addComponent<ShowRecorder>()->into = changes;
       return o;
     };
     ui->GrenadeVideoPanel = grenade = panel("Grenade");
@@ -45,7 +47,7 @@ class InGameUIControllerTest : public InLevelTest {
     root->setActive(r);
     notAvailable->setActive(n);
     successful->setActive(s);
-    changes.clear();
+    changes->clear();
   }
   std::vector<bool> shown() const {
     return {grenade->activeSelf(), root->activeSelf(), notAvailable->activeSelf(),
@@ -56,7 +58,7 @@ class InGameUIControllerTest : public InLevelTest {
   Object* root = nullptr;
   Object* notAvailable = nullptr;
   Object* successful = nullptr;
-  std::vector<std::string> changes;
+  std::shared_ptr<std::vector<std::string>> changes = std::make_shared<std::vector<std::string>>();
 };
 
 TEST_F(InGameUIControllerTest, PauseBuildsThePanelShowsItsRootAsksForTheAdAndFreezes) {
@@ -144,7 +146,7 @@ TEST_F(InGameUIControllerTest, TheGrenadeVideoPanelsChangeInTheirOrder) {
     adapter->shown.clear();
     c.op(*ui);
     EXPECT_EQ(shown(), c.after) << c.name;
-    EXPECT_EQ(changes, c.order) << c.name;
+    EXPECT_EQ(*changes, c.order) << c.name;
     EXPECT_EQ(e.timeScale(), c.timeScaleAfter) << c.name;
     EXPECT_EQ(adapter->shown,
               c.videoLoaded ? std::vector<std::string>{"Grenade"} : std::vector<std::string>{})
