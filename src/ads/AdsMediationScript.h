@@ -52,7 +52,8 @@ class AdsMediationScript : public engine::Script {
   [[nodiscard]] virtual bool IsInterstitialLoaded() const;
   // Shows the loaded interstitial: nothing, as none is ever loaded.
   virtual void ShowAdInterstitial();
-  // Always false: no rewarded video is ever loaded.
+  // Always false: no rewarded video is ever loaded. Virtual, like ShowAdRewarded, so that
+  // a linked service (or a test's stand-in) can answer.
   [[nodiscard]] virtual bool IsRewardedLoaded() const;
   // Shows the rewarded video for `reward`: nothing, and no completion follows.
   virtual void ShowAdRewarded(const std::string& reward);
