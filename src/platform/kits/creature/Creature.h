@@ -1,0 +1,228 @@
+// A creature: one animal or hunter, driven by its kind's data (CreatureKind).
+//
+// It wanders between random reachable points of the navigation mesh, pausing
+// and grazing; turns toward a noise it hears; and answers a threat (its
+// target, the player) by its temperament: prey flee along the mesh with their
+// herd-mates, predators and large animals charge and bite, hunters keep a
+// firing distance and shoot when they have a clear line of sight. A threat it
+// has lost for a while is forgotten and the creature wanders again.
+//
+// It moves kinematically through the object's NavMeshAgent (the agent places
+// the object on the ground) and keeps its colliders, so the player's rays and
+// body meet it. Every random draw comes from the creature's own stream,
+// seeded from the engine's random source when it is enabled, so a level
+// replays identically from a seed.
+//
+// Ticks: the brain runs in onPhysicsStep (before the navigation crowd moves
+// the agents); attacks and the death sequence are sequences; the animation
+// flags are pushed to the object's Animator, when there is one, in
+// onLateFrame, so changes made by game sequences in the same frame show.
+//
+// Game hooks (CreatureHooks.h): CreatureDeathListener, CreatureFirstAttack,
+// CreatureHitListener on the creature's object; Damageable on the target.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Script.h"
+#include "platform/kits/creature/CreatureKind.h"
+
+namespace engine {
+
+class NavMeshAgent;
+class Object;
+class Transform;
+
+// Who dealt a blow (the damage routine's second argument).
+enum class TargetType { Player, Creature, Other };
+
+// What the creature is doing.
+enum class CreatureState {
+  Wander,        // walking to a wander point
+  Pause,         // standing (or grazing) between wander points
+  Alert,         // turned toward a noise
+  Flee,          // running away from its threat
+  Chase,         // running at its threat
+  Attack,        // standing through an attack
+  KeepDistance,  // a hunter holding its firing distance
+  Dead,
+};
+
+[[nodiscard]] const char* toString(CreatureState state);
+
+// The animation flags, set from what the creature does. The game may change
+// them (a hit stop freezes the creature in alert-idle); the kit sets them
+// again at its next decision.
+struct CreatureAnimFlags {
+  bool walk = false;
+  bool turnLeft = false;
+  bool turnRight = false;
+  bool idle = true;
+  bool idleCombat = false;
+  bool alertIdle = false;
+  bool run = false;
+  bool grazing = false;  // an idle variant: the head down
+  bool operator==(const CreatureAnimFlags&) const = default;
+};
+
+class Creature : public Script {
+ public:
+  // The Animator booleans the flags are pushed to, and the triggers set on a
+  // hit and on death.
+  static constexpr const char* kWalkParam = "Walk";
+  static constexpr const char* kTurnLeftParam = "TurnLeft";
+  static constexpr const char* kTurnRightParam = "TurnRight";
+  static constexpr const char* kIdleParam = "Idle";
+  static constexpr const char* kIdleCombatParam = "IdleCombat";
+  static constexpr const char* kAlertIdleParam = "AlertIdle";
+  static constexpr const char* kRunParam = "Run";
+  static constexpr const char* kGrazeParam = "Graze";
+  static constexpr const char* kHitTrigger = "Hit";
+  static constexpr const char* kDeathTrigger = "Death";
+  static constexpr const char* kDeadParam = "Dead";
+
+  Creature() = default;
+  ~Creature() override;
+
+  // ---- Kind ---------------------------------------------------------------------------
+  // Set before the creature is created (in the template) or between lives;
+  // the health is set to the kind's on every enable.
+  void setKind(CreatureKind kind) { kind_ = std::move(kind); }
+  [[nodiscard]] const CreatureKind& kind() const { return kind_; }
+
+  // ---- Health and damage ----------------------------------------------------------------
+  [[nodiscard]] int health() const { return health_; }
+  [[nodiscard]] bool isDead() const { return state_ == CreatureState::Dead; }
+  // The damage routine: subtracts `amount` from the health. While the health
+  // stays at 1 or more, the creature reacts (a hit reaction unless its walk
+  // flag is on, then the CreatureHitListener hooks) and turns on whoever hit
+  // it. Once the health is below 1 the death handling runs: colliders and
+  // navigation off, movement sequences stopped, death sound and animation,
+  // the CreatureDeathListener hooks, then the death sequence (started once).
+  // There is no guard against damage after death: each later call subtracts
+  // again and runs the death handling again.
+  void damage(int amount, TargetType source = TargetType::Player);
+
+  // ---- Target ----------------------------------------------------------------------------
+  // The creature's threat. When none is set, the object tagged with
+  // targetTag() is looked up (and looked up again while there is none).
+  void setTarget(Object* target) { explicitTarget_ = target; }
+  [[nodiscard]] Object* target() const;
+  [[nodiscard]] const std::string& targetTag() const { return targetTag_; }
+  void setTargetTag(std::string tag) { targetTag_ = std::move(tag); }
+  // The target's position when the current attack started.
+  [[nodiscard]] Vec3 rememberedTargetPosition() const { return rememberedTarget_; }
+  // Whether the target is within sight (range, field of view or awareness
+  // range) now, and whether a physics ray from the eyes reaches it.
+  [[nodiscard]] bool seesTarget() const;
+  [[nodiscard]] bool hasLineOfSight() const;
+
+  // ---- Noise ---------------------------------------------------------------------------------
+  // Hears a noise at `position` (within the hearing range × loudness): the
+  // creature turns toward it; prey that hear it close flee from it. A noise
+  // made by the target counts as seeing the target there. CreatureSystem's
+  // noise() calls this on every creature in range.
+  void hearNoise(Vec3 position, float loudness = 1.0f, Object* source = nullptr);
+
+  // ---- Attacks ---------------------------------------------------------------------------------
+  // The transform ranged attacks start from (the gun's muzzle); the
+  // creature's own when none is set.
+  [[nodiscard]] Transform& rangedAttackPoint() const;
+  void setRangedAttackPoint(Object* point) { rangedPoint_ = point; }
+  // The damage of the attack in progress (or of the first attack type).
+  [[nodiscard]] int currentDamage() const { return currentDamage_; }
+  // Attacks performed since the creature was enabled.
+  [[nodiscard]] int attackCount() const { return attackCount_; }
+  // The attack type in progress, -1 when none.
+  [[nodiscard]] int currentAttack() const { return currentAttack_; }
+  [[nodiscard]] bool isAttacking() const {
+    return attackSeq_ != 0 && isSequenceRunning(attackSeq_);
+  }
+
+  // ---- State, movement and animation --------------------------------------------------------
+  [[nodiscard]] CreatureState state() const { return state_; }
+  // The navigation agent on the creature's object (nullptr before creation or without one).
+  [[nodiscard]] NavMeshAgent* agent() const;
+  [[nodiscard]] const CreatureAnimFlags& animFlags() const { return flags_; }
+  [[nodiscard]] CreatureAnimFlags& animFlags() { return flags_; }
+  // The creature's own random stream.
+  [[nodiscard]] Random& random() { return rng_; }
+
+ protected:
+  void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onPhysicsStep() override;
+  void onLateFrame() override;
+
+ private:
+  friend class CreatureSystem;
+
+  // ---- The brain (Creature.cpp) ----
+  void think(double now);
+  void perceive(double now);
+  void respondToThreat(double now);
+  void startPause(double now);
+  void startWander(double now);
+  void startAlert(Vec3 toward, double now);
+  void startFlee(Vec3 from, double now, bool alertHerd);
+  void planFleeLeg(Vec3 from);
+  void startChase(double now);
+  void keepDistance(double now);
+  void chase(double now);
+  void tryAttack(double now, float distance);
+  [[nodiscard]] bool threatKnown(double now) const;
+  [[nodiscard]] float meleeReach() const;
+  void moveTo(Vec3 point, float speed);
+  void standStill();
+  void faceToward(Vec3 point, float dt);
+  void updateFlags(float dt);
+  Sequence attackSequence(int type);
+  Sequence deathSequence();
+  void meleeHit(const AttackType& attack);
+  void fireProjectile(const AttackType& attack);
+  void dieNow(TargetType source);
+
+  CreatureKind kind_;
+  int health_ = 0;
+  CreatureState state_ = CreatureState::Pause;
+  CreatureAnimFlags flags_;
+  CreatureAnimFlags pushedFlags_;
+  bool flagsPushed_ = false;
+  Random rng_;
+  Ref<Object> explicitTarget_;
+  std::string targetTag_ = "Player";
+  Ref<Object> rangedPoint_;
+  Ref<NavMeshAgent> agent_;
+  Ref<Component> animator_;
+  Vec3 rememberedTarget_{};
+  int currentDamage_ = 0;
+  int attackCount_ = 0;
+  int currentAttack_ = -1;
+  SequenceId attackSeq_ = 0;
+  SequenceId deathSeq_ = 0;
+  int registrySlot_ = -1;  // index in the CreatureSystem's list
+
+  // What the brain knows and intends.
+  Vec3 home_{};       // where the creature was enabled; wandering leans back to it
+  Vec3 threatPos_{};  // where the threat was last perceived
+  Vec3 facePoint_{};  // what a standing creature turns toward
+  bool hasFacePoint_ = false;
+  bool sees_ = false;  // sees its target at the last decision
+  float targetDistance_ = 0.0f;
+  bool provoked_ = false;    // hurt by its target, or heard it
+  double lastSeen_ = -1e9;   // when the threat was last perceived
+  double stateUntil_ = 0.0;  // end of a pause or an alert
+  double nextAttack_ = 0.0;  // attack cool-down
+  double nextFleeLeg_ = 0.0;
+  double thinkTimer_ = 0.0;  // seconds to the next decision
+  float speedSet_ = -1.0f;   // the speed last given to the agent
+  Vec3 lastDestination_{};
+  bool grazing_ = false;
+};
+
+}  // namespace engine

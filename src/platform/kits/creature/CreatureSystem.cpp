@@ -1,0 +1,75 @@
+#include "platform/kits/creature/CreatureSystem.h"
+
+#include "platform/core/Engine.h"
+#include "platform/kits/creature/Creature.h"
+
+namespace engine {
+
+CreatureSystem& CreatureSystem::of(Engine& engine) {
+  CreatureSystem& s = engine.system<CreatureSystem>();
+  s.engine_ = &engine;
+  return s;
+}
+
+Object* CreatureSystem::tagged(const std::string& tag, double now) {
+  TagCache* entry = nullptr;
+  for (TagCache& t : tagCache_) {
+    if (t.tag == tag) entry = &t;
+  }
+  if (!entry) entry = &tagCache_.emplace_back(TagCache{tag, {}, -1.0});
+  Object* o = entry->object.get();
+  if (o && o->activeInHierarchy() && !o->isDoomed() && o->compareTag(tag)) return o;
+  if (now >= entry->nextLookup) {
+    entry->nextLookup = now + 0.5;
+    entry->object = engine_->findWithTag(tag);
+  }
+  o = entry->object.get();
+  return (o && o->activeInHierarchy() && !o->isDoomed()) ? o : nullptr;
+}
+
+void CreatureSystem::noise(Vec3 position, float loudness, Object* source) {
+  // Hearing may start a flight that raises no noise of its own, but a death
+  // heard here could: walk a copy so the list may change underneath.
+  std::vector<Creature*> listeners = creatures_;
+  std::vector<Ref<Creature>> refs(listeners.begin(), listeners.end());
+  for (auto& ref : refs) {
+    Creature* c = ref.get();
+    if (!c || c->isDead() || !c->isActiveAndEnabled()) continue;
+    const float range = c->kind().hearingRange * loudness;
+    if ((c->transform().position() - position).sqrLength() > range * range) continue;
+    c->hearNoise(position, loudness, source);
+  }
+}
+
+size_t CreatureSystem::aliveCount() const {
+  size_t n = 0;
+  for (const Creature* c : creatures_) {
+    if (!c->isDead()) ++n;
+  }
+  return n;
+}
+
+void CreatureSystem::add(Creature& c) {
+  if (c.registrySlot_ >= 0) return;
+  c.registrySlot_ = static_cast<int>(creatures_.size());
+  creatures_.push_back(&c);
+}
+
+void CreatureSystem::remove(Creature& c) {
+  const int slot = c.registrySlot_;
+  if (slot < 0 || slot >= static_cast<int>(creatures_.size()) || creatures_[slot] != &c) return;
+  // Swap-remove keeps removal O(1); the order of the list carries no meaning.
+  Creature* last = creatures_.back();
+  creatures_[slot] = last;
+  last->registrySlot_ = slot;
+  creatures_.pop_back();
+  c.registrySlot_ = -1;
+}
+
+void CreatureSystem::sceneUnloaded(Engine&) {
+  for (Creature* c : creatures_) c->registrySlot_ = -1;
+  creatures_.clear();
+  tagCache_.clear();
+}
+
+}  // namespace engine
