@@ -7,73 +7,7 @@
 
 namespace engine {
 
-struct NavMesh::Impl {
-  NavBuildSettings settings;
-};
 struct NavigationSystem::Crowd {};
-
-NavTerrain NavTerrain::centred(int columns, int rows, float spacing, std::vector<float> heights) {
-  NavTerrain t;
-  t.columns = columns;
-  t.rows = rows;
-  t.spacingX = t.spacingZ = spacing;
-  t.origin = {-0.5f * spacing * static_cast<float>(columns - 1), 0.0f,
-              -0.5f * spacing * static_cast<float>(rows - 1)};
-  t.heights = std::move(heights);
-  return t;
-}
-NavTerrain NavTerrain::fromCollider(const HeightfieldCollider&) {
-  return {};
-}
-
-NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
-NavMesh::~NavMesh() = default;
-std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry&, const NavBuildSettings&,
-                                        std::string* error) {
-  if (error) *error = "not built yet";
-  return nullptr;
-}
-std::vector<uint8_t> NavMesh::serialize() const {
-  return {};
-}
-std::unique_ptr<NavMesh> NavMesh::deserialize(std::span<const uint8_t>, std::string* error) {
-  if (error) *error = "not built yet";
-  return nullptr;
-}
-bool NavMesh::findPath(Vec3, Vec3, std::vector<Vec3>& corners, bool*) const {
-  corners.clear();
-  return false;
-}
-std::optional<Vec3> NavMesh::nearestPoint(Vec3, Vec3) const {
-  return std::nullopt;
-}
-std::optional<Vec3> NavMesh::randomPointAround(Vec3, float, Random&) const {
-  return std::nullopt;
-}
-std::optional<NavRayHit> NavMesh::raycast(Vec3, Vec3) const {
-  return std::nullopt;
-}
-std::optional<float> NavMesh::heightAt(Vec3, Vec3) const {
-  return std::nullopt;
-}
-bool NavMesh::isOnMesh(Vec3, float, float) const {
-  return false;
-}
-const NavBuildSettings& NavMesh::settings() const {
-  return impl_->settings;
-}
-Vec3 NavMesh::boundsMin() const {
-  return {};
-}
-Vec3 NavMesh::boundsMax() const {
-  return {};
-}
-int NavMesh::tileCount() const {
-  return 0;
-}
-int NavMesh::polygonCount() const {
-  return 0;
-}
 
 NavigationSystem::NavigationSystem() = default;
 NavigationSystem::~NavigationSystem() = default;
