@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/kits/creature/CreatureKind.h"
 
 namespace savanna::content {
 
@@ -127,24 +128,6 @@ struct MissionLevels {
 };
 
 // ---- Creatures and characters --------------------------------------------------
-enum class Temperament { Timid, Neutral, Aggressive };
-enum class AttackType { Bite, Claw, Charge, Kick, Ranged };
-
-// What the creature AI needs.
-struct CreatureStats {
-  int health = 100;
-  float walkSpeed = 1.5f;    // m/s
-  float runSpeed = 5.0f;     // m/s
-  float turnSpeed = 180.0f;  // degrees per second
-  float senseRange = 20.0f;  // sees the player within
-  float attackRange = 2.0f;
-  float fleeRange = 15.0f;      // runs away while the player is nearer (timid kinds)
-  int damage = 0;               // per attack landed
-  float attackInterval = 1.5f;  // seconds between attacks
-  Temperament temperament = Temperament::Timid;
-  std::vector<AttackType> attacks;
-};
-
 enum class Pattern { Plain, Stripes, Spots, Patches };
 
 // What a renderer needs to draw the creature from a few boxes and cylinders.
@@ -169,7 +152,7 @@ struct Look {
 struct Creature {
   int kind = 0;
   std::string objectiveWord;  // how objective messages name the kind ("zebra", "deer")
-  CreatureStats stats;
+  engine::CreatureKind ai;    // what the creature AI needs: body, senses, temperament, attacks
   Look look;
 };
 

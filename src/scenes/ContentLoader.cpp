@@ -293,30 +293,60 @@ Look parseLook(const Node& n) {
   return l;
 }
 
-CreatureStats parseStats(const Node& n) {
-  n.object({"health", "walkSpeed", "runSpeed", "turnSpeed", "senseRange", "attackRange",
-            "fleeRange", "damage", "attackInterval", "temperament", "attacks"});
-  CreatureStats s;
-  s.health = n["health"].integer(1, 100000);
-  s.walkSpeed = n["walkSpeed"].number(0.1, 20);
-  s.runSpeed = n["runSpeed"].number(s.walkSpeed, 40);
-  s.turnSpeed = n["turnSpeed"].number(10, 1080);
-  s.senseRange = n["senseRange"].number(1, 200);
-  s.attackRange = n["attackRange"].number(0.5, 80);
-  s.fleeRange = n.numberOr("fleeRange", 0.0f, 0, 200);
-  s.damage = n["damage"].integer(0, 1000);
-  s.attackInterval = n["attackInterval"].number(0.1, 30);
-  s.temperament =
-      static_cast<Temperament>(n["temperament"].choice({"timid", "neutral", "aggressive"}));
-  for (const Node& a : n["attacks"].items(0, 5)) {
-    s.attacks.push_back(
-        static_cast<AttackType>(a.choice({"bite", "claw", "charge", "kick", "ranged"})));
+engine::CreatureKind parseAi(const Node& n, int kind) {
+  n.object({"health",          "walkSpeed",       "runSpeed",     "turnSpeed",      "eyeHeight",
+            "radius",          "sightRange",      "fieldOfView",  "awarenessRange", "hearingRange",
+            "wanderRadius",    "herdRadius",      "fleeDistance", "safeDistance",   "provokeRange",
+            "keepDistanceMin", "keepDistanceMax", "chaseGiveUp",  "attackSpeed",    "corpseSeconds",
+            "temperament",     "attacks"});
+  engine::CreatureKind k;
+  k.name = std::string(kindName(kind));
+  k.health = n["health"].integer(1, 100000);
+  k.walkSpeed = n["walkSpeed"].number(0.1, 20);
+  k.runSpeed = n["runSpeed"].number(k.walkSpeed, 40);
+  k.turnSpeed = n.numberOr("turnSpeed", k.turnSpeed, 10, 1080);
+  k.eyeHeight = n.numberOr("eyeHeight", k.eyeHeight, 0.1, 6);
+  k.radius = n.numberOr("radius", k.radius, 0.1, 4);
+  k.sightRange = n.numberOr("sightRange", k.sightRange, 1, 200);
+  k.fieldOfView = n.numberOr("fieldOfView", k.fieldOfView, 10, 360);
+  k.awarenessRange = n.numberOr("awarenessRange", k.awarenessRange, 0, 50);
+  k.hearingRange = n.numberOr("hearingRange", k.hearingRange, 0, 300);
+  k.wanderRadius = n.numberOr("wanderRadius", k.wanderRadius, 1, 200);
+  k.herdRadius = n.numberOr("herdRadius", k.herdRadius, 0, 200);
+  k.fleeDistance = n.numberOr("fleeDistance", k.fleeDistance, 1, 200);
+  k.safeDistance = n.numberOr("safeDistance", k.safeDistance, 1, 400);
+  k.provokeRange = n.numberOr("provokeRange", k.provokeRange, 0, 100);
+  k.keepDistanceMin = n.numberOr("keepDistanceMin", k.keepDistanceMin, 1, 200);
+  k.keepDistanceMax = n.numberOr("keepDistanceMax", k.keepDistanceMax, k.keepDistanceMin, 300);
+  k.chaseGiveUp = n.numberOr("chaseGiveUp", k.chaseGiveUp, 1, 500);
+  k.attackSpeed = n.numberOr("attackSpeed", k.attackSpeed, 0.05, 10);
+  k.corpseSeconds = n.numberOr("corpseSeconds", k.corpseSeconds, 0, 120);
+  k.temperament = static_cast<engine::Temperament>(
+      n["temperament"].choice({"prey", "predator", "large", "hunter"}));
+  for (const Node& a : n["attacks"].items(0, 4)) {
+    a.object({"animation", "delay", "duration", "range", "damage", "ranged"});
+    engine::AttackType at;
+    if (a.has("animation")) at.animation = a["animation"].text();
+    at.delay = a["delay"].number(0, 10);
+    at.duration = a["duration"].number(at.delay, 20);
+    at.range = a["range"].number(0.5, 200);
+    at.damage = a["damage"].integer(1, 1000);
+    at.ranged = a.booleanOr("ranged", false);
+    k.attacks.push_back(at);
   }
-  if (s.temperament != Temperament::Timid && s.attacks.empty()) {
+  bool hunterKind = kind == kHunterKind;
+  bool hunterTemper = k.temperament == engine::Temperament::Hunter;
+  if (hunterKind != hunterTemper) {
+    n["temperament"].fail(hunterKind ? "hunters have the temperament \"hunter\""
+                                     : "only hunters have the temperament \"hunter\"");
+  }
+  if (k.temperament != engine::Temperament::Prey && k.attacks.empty()) {
     n["attacks"].fail("a creature that fights back needs at least one attack");
   }
-  if (!s.attacks.empty() && s.damage < 1) n["damage"].fail("a creature with attacks deals damage");
-  return s;
+  if (hunterKind && !k.attacks.front().ranged) {
+    n["attacks"].fail("hunters fire bursts: their first attack must be ranged");
+  }
+  return k;
 }
 
 std::vector<Creature> parseCreatures(const Node& root) {
@@ -330,12 +360,8 @@ std::vector<Creature> parseCreatures(const Node& root) {
       if (seen.kind == cr.kind) c["kind"].fail("a second entry for " + inQuotes(kindName(cr.kind)));
     }
     cr.objectiveWord = c["objectiveWord"].text();
-    cr.stats = parseStats(c["stats"]);
+    cr.ai = parseAi(c["stats"], cr.kind);
     cr.look = parseLook(c["look"]);
-    if (cr.kind == kHunterKind &&
-        (cr.stats.attacks.empty() || cr.stats.attacks.front() != AttackType::Ranged)) {
-      c["stats"]["attacks"].fail("hunters fire bursts: their first attack must be \"ranged\"");
-    }
     out.push_back(std::move(cr));
   }
   return out;

@@ -233,9 +233,13 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
        [](auto& c) { set(c, "creatures.json", "/creatures/1/look/body", "#EDEDEZ"); },
        "creatures.json: /creatures/1/look/body: expected a colour \"#RRGGBB\", found \"#EDEDEZ\""},
       {"a hunter without a gun",
-       [](auto& c) { set(c, "creatures.json", "/creatures/5/stats/attacks", {"bite"}); },
+       [](auto& c) { set(c, "creatures.json", "/creatures/5/stats/attacks/0/ranged", false); },
        "creatures.json: /creatures/5/stats/attacks: hunters fire bursts: their first attack must "
-       "be \"ranged\""},
+       "be ranged"},
+      {"a predator that cannot attack",
+       [](auto& c) { set(c, "creatures.json", "/creatures/10/stats/attacks", json::array()); },
+       "creatures.json: /creatures/10/stats/attacks: a creature that fights back needs at least "
+       "one attack"},
       {"banners that all weigh nothing",
        [](auto& c) {
          set(c, "banners.json", "/banners/0/priority", 0);
