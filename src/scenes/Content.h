@@ -118,7 +118,8 @@ struct Level {
   std::vector<SpawnPoint> spawns;
   std::vector<HunterPlacement> hunters;
   Terrain terrain;
-  // Hash of the level's terrain data (heights and props): keys baked navigation.
+  // Hash of what shapes the level's ground (the terrain, and the start, spawn
+  // and hunter points that props keep clear of): keys the baked navigation.
   uint64_t terrainHash = 0;
 };
 

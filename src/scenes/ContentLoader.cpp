@@ -552,7 +552,6 @@ Level parseLevel(const Node& n, const Mission& mission, size_t index,
 
   Level lv;
   lv.terrain = parseTerrain(n["terrain"]);
-  lv.terrainHash = fnv1a(n["terrain"].raw().dump());
   std::vector<Node> hunt = n["hunt"].items(1, kObjectivePanels);
   for (const Node& h : hunt) {
     h.object({"kind", "count"});
@@ -614,6 +613,15 @@ Level parseLevel(const Node& n, const Mission& mission, size_t index,
       hp.aimHeight = h.numberOr("aimHeight", 0.5f, 0, 3);
       lv.hunters.push_back(hp);
     }
+  }
+
+  {
+    json ground = {n["terrain"].raw(), n["start"].raw(), json::array(), json::array()};
+    for (const auto& sp : n["spawns"].raw()) ground[2].push_back(sp["position"]);
+    if (n.has("hunters")) {
+      for (const auto& h : n["hunters"].raw()) ground[3].push_back(h["position"]);
+    }
+    lv.terrainHash = fnv1a(ground.dump());
   }
 
   // Every required kill must be possible: a replacing point covers any count,

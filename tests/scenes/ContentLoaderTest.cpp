@@ -73,7 +73,7 @@ TEST(ShippedContent, LoadsAndHasTheShapeTheGameNeeds) {
   EXPECT_FALSE(c.banners.empty());
 }
 
-TEST(ShippedContent, TerrainHashFollowsTheTerrainOnly) {
+TEST(ShippedContent, TerrainHashFollowsTheGroundOnly) {
   ContentCopy copy;
   json levels = copy.read("levels.json");
   levels["/missions/0/levels/0/maxOthersOnScreen"_json_pointer] = 5;
