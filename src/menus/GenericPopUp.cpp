@@ -1,7 +1,5 @@
 #include "menus/GenericPopUp.h"
 
-#include <cstdio>
-
 #include "ads/UltimatePluginManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
@@ -13,24 +11,6 @@
 namespace savanna {
 
 namespace {
-
-// Percent-encodes everything outside the unreserved characters, so that an
-// application identifier can never add keys or a fragment to the store link.
-std::string encodeQueryValue(std::string_view value) {
-  std::string out;
-  for (unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
 
 void setText(const engine::Ref<engine::Text>& label, const std::string& text) {
   if (engine::Text* t = label.get()) t->setText(text);
@@ -122,8 +102,9 @@ void GenericPopUp::connectButtons(engine::Button* mainButton, engine::Button* ex
 }
 
 std::string GenericPopUp::appDetailsUrl() {
-  return storeHost + std::string(kAppDetailsPath) +
-         "?id=" + encodeQueryValue(engine().services().appIdentifier());
+  GameLinks links = GameLinks::current();
+  links.storeHost = storeHost;
+  return links.appDetailsUrl(engine().services());
 }
 
 engine::Animator* GenericPopUp::closingAnimator() const {

@@ -18,6 +18,7 @@
 #include "platform/core/Script.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "progress/GameLinks.h"
 
 namespace engine {
 class Animator;
@@ -44,10 +45,10 @@ class GenericPopUp : public engine::Script {
   static constexpr double kCloseSeconds = 1.2;
   // The animator flag that plays the closing animation.
   static constexpr std::string_view kCloseDialogFlag = "closeDialog";
-  // The app store's address, in front of the app-details path.
-  static constexpr std::string_view kDefaultStoreHost = "https://play.google.com";
+  // The app store's address used until the content names another.
+  static constexpr std::string_view kDefaultStoreHost = GameLinks::kDefaultStoreHost;
   // The path of the store's app-details page; the query key "id" names the application.
-  static constexpr std::string_view kAppDetailsPath = "/store/apps/details";
+  static constexpr std::string_view kAppDetailsPath = GameLinks::kAppDetailsPath;
 
   engine::Ref<engine::Text> popUpTitleText;  // the title
   engine::Ref<engine::Text> MsgText;         // the message body
@@ -55,10 +56,10 @@ class GenericPopUp : public engine::Script {
   engine::Ref<engine::Text> ExitButtonText;  // the exit button's caption
   std::string ButtonAction;                  // the action id the main button carries out
   engine::Ref<engine::Object> ExitButton;    // the exit button, shown or hidden per popup
-  // The app store's address (configuration).
-  std::string storeHost = std::string(kDefaultStoreHost);
-  // The privacy-policy page's address (configuration; "" opens nothing).
-  std::string privacyPolicyUrl;
+  // The app store's address; the game's links when the popup is made.
+  std::string storeHost = GameLinks::current().storeHost;
+  // The privacy-policy page's address ("" opens nothing); the game's links when the popup is made.
+  std::string privacyPolicyUrl = GameLinks::current().privacyPolicyUrl;
 
   // Fills the popup; the exit button, shown exactly when `HasExitButton`, reads "EXIT".
   void SetPopUp(const std::string& Title, const std::string& Msg, const std::string& buttonText,

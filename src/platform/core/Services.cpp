@@ -23,6 +23,15 @@ void Services::quit() {
   events_.add(std::move(e));
 }
 
+void Services::setScreenNeverSleeps(bool on) {
+  screenNeverSleeps_ = on;
+  Event e;
+  e.kind = "screen.neverSleep";
+  e.value = on ? 1.0 : 0.0;
+  stamp_(e);
+  events_.add(std::move(e));
+}
+
 void Services::setScreenSize(int width, int height) {
   screenWidth_ = width;
   screenHeight_ = height;

@@ -29,6 +29,11 @@ class Services {
   [[nodiscard]] const std::string& appIdentifier() const { return appId_; }
   void setAppIdentifier(std::string id) { appId_ = std::move(id); }
 
+  // Keeps the screen from dimming or sleeping while the game runs (the host
+  // applies it). Recorded as "screen.neverSleep" with value 1 or 0.
+  void setScreenNeverSleeps(bool on);
+  [[nodiscard]] bool screenNeverSleeps() const { return screenNeverSleeps_; }
+
   // Asks the host to quit at the end of the frame.
   void quit();
   [[nodiscard]] bool quitRequested() const { return quitRequested_; }
@@ -48,6 +53,7 @@ class Services {
   Reachability reachability_ = Reachability::ViaLocalArea;
   std::string appId_ = "com.savannahunt.game";
   bool quitRequested_ = false;
+  bool screenNeverSleeps_ = false;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   Rect safeArea_{0, 0, 1280, 720};

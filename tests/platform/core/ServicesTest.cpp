@@ -113,6 +113,16 @@ TEST(Services, UrlsLogLinesAndQuitAreRecordedWithFrameAndTime) {
   EXPECT_TRUE(e.services().quitRequested());
 }
 
+TEST(Services, ScreenNeverSleepsIsOffUntilAskedAndRecorded) {
+  Engine e;
+  EXPECT_FALSE(e.services().screenNeverSleeps());
+  e.services().setScreenNeverSleeps(true);
+  EXPECT_TRUE(e.services().screenNeverSleeps());
+  auto asked = e.events().ofKind("screen.neverSleep");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].value, 1.0);
+}
+
 namespace {
 class Manager : public Script {
  public:
