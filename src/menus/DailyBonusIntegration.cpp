@@ -1,0 +1,105 @@
+#include "menus/DailyBonusIntegration.h"
+
+#include "menus/GenericPopUp.h"
+#include "menus/MainUIController.h"
+#include "menus/MenuButtons.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/kits/DailyRewards.h"
+#include "progress/AnimalsStoreController.h"
+#include "progress/StoreManager.h"
+
+namespace savanna {
+
+namespace {
+
+void show(const engine::Ref<engine::Object>& object, bool on) {
+  if (engine::Object* o = object.get()) o->setActive(on);
+}
+
+}  // namespace
+
+bool DailyBonusIntegration::online() const {
+  return engine().services().reachability() != engine::Reachability::NotReachable;
+}
+
+void DailyBonusIntegration::onCreate() {
+  show(DailyBonusWindow, online());
+}
+
+void DailyBonusIntegration::onEnable() {
+  engine::Ref<DailyBonusIntegration> self(this);
+  subscription_ = engine::DailyRewards::subscribeClaim([self](int day) {
+    if (DailyBonusIntegration* integration = self.get()) integration->OnClaimPrizeDailyRewards(day);
+  });
+}
+
+void DailyBonusIntegration::onDisable() {
+  engine::DailyRewards::unsubscribeClaim(subscription_);
+  subscription_ = 0;
+}
+
+void DailyBonusIntegration::OpenDailyBonusWindow() {
+  playClick();
+  if (!online()) {
+    if (DailyBonusWindow && canvas) {
+      show(DailyBonusWindow, false);
+      show(canvas, false);
+    }
+    if (!custmPopUp.empty()) {
+      engine::Object* root = engine().instantiate(custmPopUp, MainCanvas.get());
+      if (auto* popUp = root ? root->getComponent<GenericPopUp>() : nullptr) {
+        popUp->SetPopUp("INTERNET NOT FOUND",
+                        "APP MUST HAVE INTERNET ACCESS FOR DAILY REWARD TO WORK PROPERPLY", "OK",
+                        "OK", false);
+      }
+    }
+    return;
+  }
+  if (DailyBonusWindow && canvas) {
+    show(DailyBonusWindow, true);
+    show(canvas, true);
+  }
+}
+
+void DailyBonusIntegration::OnClaimPrizeDailyRewards(int day) {
+  const auto reward = engine::DailyRewards::of(engine()).GetReward(day);
+  if (!reward) {
+    engine::Log::warning("daily reward: the calendar has no day " + std::to_string(day) +
+                         "; nothing is paid");
+    return;
+  }
+  engine::Log::debug(reward->unit);
+  engine::Log::debug(std::to_string(reward->reward));
+  if (reward->unit == kCash) {
+    if (StoreManager* wallet = StoreManager::Instance()) wallet->addCoins(reward->reward);
+  } else if (reward->unit == kGrenade) {
+    if (AnimalsStoreController* arsenal = AnimalsStoreController::Instance()) {
+      arsenal->GiveGrenade(reward->reward);
+    }
+  }
+  if (!custmPopUp.empty()) {
+    engine::Object* root = engine().instantiate(custmPopUp, canvas.get());
+    if (auto* popUp = root ? root->getComponent<GenericPopUp>() : nullptr) {
+      popUp->SetPopUp("CONGRATULATIONS",
+                      "You got " + std::to_string(reward->reward) + " " + reward->unit + "!", "OK",
+                      "OK", false);
+    }
+  }
+  if (auto* menu = engine().findObjectOfType<MainUIController>()) menu->updateTotalCoinsText();
+}
+
+void DailyBonusIntegration::waitForSecondToSetScrollbar() {
+  startSequence(setScrollbarLater());
+}
+
+engine::Sequence DailyBonusIntegration::setScrollbarLater() {
+  co_await engine::waitSeconds(kScrollbarDelay);
+  if (engine::Scrollbar* bar = scrollbarGObj.get()) bar->setValue(1.0f);
+}
+
+void DailyBonusIntegration::onDailyRewardsClick() {
+  playClick();
+}
+
+}  // namespace savanna

@@ -1,0 +1,84 @@
+#include "menus/MissionSelectionUI.h"
+
+#include "menus/GenericPopUp.h"
+#include "menus/MainUIController.h"
+#include "menus/MenuButtons.h"
+#include "platform/core/Engine.h"
+#include "progress/MissionManager.h"
+
+namespace savanna {
+
+namespace {
+
+void show(const engine::Ref<engine::Object>& object, bool on) {
+  if (engine::Object* o = object.get()) o->setActive(on);
+}
+
+}  // namespace
+
+void MissionSelectionUI::onFirstFrame() {
+  if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
+  TypeSource = object().addComponent<engine::AudioSource>();
+  if (MissionManager* missions = MissionManager::Instance()) {
+    UpdateCurrentMissionUI(missions->GetSelectedMission());
+  }
+}
+
+void MissionSelectionUI::UpdateCurrentMissionUI(const std::string& MissionName) {
+  MissionManager* missions = MissionManager::Instance();
+  if (!missions) return;
+  Mission = MissionName;
+  const int level = missions->SelectedLevel;
+  TotalLevels = missions->GetTotalLevel(MissionName);
+  UnLockedLevels = missions->GetunLockedLevels(MissionName);
+  TotalActiveLevels();
+  if (engine::Text* cash = CashText.get()) {
+    cash->setText(std::to_string(missions->GetReward(MissionName, level)));
+  }
+  ObjectiveString = missions->GetCurrentObjective(MissionName, level);
+}
+
+void MissionSelectionUI::TotalActiveLevels() {
+  MissionManager* missions = MissionManager::Instance();
+  if (!missions) return;
+  // The selected mission decides, whatever `Mission` holds.
+  const int unlocked = missions->GetunLockedLevels(missions->GetSelectedMission());
+  for (size_t i = 0; i < SelectionButtons.size(); ++i) {
+    const bool open = static_cast<int64_t>(i) <= unlocked;
+    if (engine::Button* button = SelectionButtons[i].get()) button->setInteractable(open);
+    if (i < lockIMG.size()) show(lockIMG[i], !open);
+    if (i < levelText.size()) show(levelText[i], open);
+    if (i < levelLock.size()) show(levelLock[i], !open);
+  }
+}
+
+void MissionSelectionUI::LevelSelectionPressed(int level) {
+  playClick();
+  MissionManager* missions = MissionManager::Instance();
+  if (!missions) return;
+  missions->SelectedLevel = level;
+  UpdateCurrentMissionUI(missions->GetSelectedMission());
+}
+
+void MissionSelectionUI::SelectedMission(const std::string& MissionName) {
+  playClick();
+  MissionManager* missions = MissionManager::Instance();
+  if (!missions) return;
+  missions->SetSelectedMission(MissionName);
+  UpdateCurrentMissionUI(MissionName);
+}
+
+void MissionSelectionUI::RateUsPop() {
+  if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
+  MainUIController* menu = ref_MainUIController.get();
+  if (!menu || menu->PopUp.empty()) return;
+  engine::Object* root = engine().instantiate(menu->PopUp, &menu->object());
+  if (!root) return;
+  if (auto* popUp = root->getComponent<GenericPopUp>()) {
+    popUp->SetPopUpWithExit("RATE US",
+                            "IF  YOU  LIKE  OUR  GAME  PLEASE  RATE  US  FIVE  STARS  THANKS.",
+                            "RATE US", "RATEUS", true);
+  }
+}
+
+}  // namespace savanna
