@@ -32,6 +32,8 @@ constexpr float kTargetAimHeight = 0.5f;
 // Extra reach a bite has beyond the attack's range when it lands (the target
 // moved a little during the attack's delay).
 constexpr float kBiteSlack = 0.5f;
+// A hunter whose view of its target stays blocked this long walks toward it.
+constexpr double kStalkAfter = 2.0;
 
 Vec3 flat(Vec3 v) {
   return {v.x, 0.0f, v.z};
@@ -86,6 +88,7 @@ void Creature::onEnable() {
   provoked_ = false;
   sees_ = false;
   hasFacePoint_ = false;
+  losBlockedSince_ = -1.0;
   lastSeen_ = -1e9;
   home_ = transform().position();
   const double now = engine().time();
@@ -348,7 +351,8 @@ void Creature::respondToThreat(double now) {
   if (!fresh) return;
   switch (kind_.temperament) {
     case Temperament::Prey:
-      startFlee(threatPos_, now, true);
+      // A threat beyond the safe distance is watched, not fled from.
+      if (provoked_ || targetDistance_ < kind_.safeDistance) startFlee(threatPos_, now, true);
       return;
     case Temperament::Predator:
       startChase(now);
@@ -533,10 +537,21 @@ void Creature::keepDistance(double now) {
       }
     }
   }
-  // In the band (or cornered): stand, face the target and fire when it is in view.
-  standStill();
+  // In the band (or cornered): stand, face the target and fire when it is in
+  // view; a target hidden for a while is stalked to get a clear shot.
   facePoint_ = tp;
   hasFacePoint_ = true;
+  if (sees_ && !hasLineOfSight()) {
+    if (losBlockedSince_ < 0.0) losBlockedSince_ = now;
+  } else {
+    losBlockedSince_ = -1.0;
+  }
+  if (losBlockedSince_ >= 0.0 && now - losBlockedSince_ > kStalkAfter) {
+    hasFacePoint_ = false;
+    moveTo(tp, kind_.walkSpeed);
+    return;
+  }
+  standStill();
   if (sees_) tryAttack(now, targetDistance_);
 }
 

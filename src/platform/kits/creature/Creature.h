@@ -219,8 +219,9 @@ class Creature : public Script {
   double stateUntil_ = 0.0;  // end of a pause or an alert
   double nextAttack_ = 0.0;  // attack cool-down
   double nextFleeLeg_ = 0.0;
-  double thinkTimer_ = 0.0;  // seconds to the next decision
-  float speedSet_ = -1.0f;   // the speed last given to the agent
+  double losBlockedSince_ = -1.0;  // a hunter's view of its target blocked since
+  double thinkTimer_ = 0.0;        // seconds to the next decision
+  float speedSet_ = -1.0f;         // the speed last given to the agent
   Vec3 lastDestination_{};
   bool grazing_ = false;
 };

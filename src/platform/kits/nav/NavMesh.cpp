@@ -108,6 +108,9 @@ dtNavMeshQuery* detourQuery(const NavMesh& mesh) {
 const dtQueryFilter* detourFilter(const NavMesh& mesh) {
   return &mesh.impl().filter;
 }
+Vec3 groundPoint(const NavMesh& mesh, Vec3 p) {
+  return mesh.impl().onGround(p);
+}
 }  // namespace navkit
 
 namespace {

@@ -9,8 +9,9 @@
 //
 // Enabled, the agent joins the crowd where its object stands (snapped onto the
 // mesh); disabled or destroyed, it leaves and stops at once. Moving the
-// transform from outside (a respawn) is noticed on the next step and acts as a
-// warp. With no mesh loaded the agent does nothing (the system logs it once).
+// transform from outside (a respawn, a push) is noticed on the next step: the
+// agent rejoins there and replans to its destination. With no mesh loaded the
+// agent does nothing (the system logs it once).
 #pragma once
 
 #include <cstdint>

@@ -70,6 +70,7 @@ class NavigationSystem : public EngineSystem {
   void reportNoMesh(const NavMeshAgent& agent);
 
  private:
+  friend class NavMeshAgent;
   void rebuildCrowd(int capacity, float maxRadius);
   void join(NavMeshAgent& agent);
   void leave(NavMeshAgent& agent);

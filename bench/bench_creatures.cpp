@@ -1,0 +1,200 @@
+// The "wander" workload run with our creatures as the game moves them: the
+// creature kit's brain (wandering between random reachable points of the
+// navigation mesh, pausing, grazing; a player far away that every creature
+// keeps watching for), the navigation crowd moving them kinematically over
+// the mesh (separation and avoidance instead of the workload's ray ahead),
+// the animation flags pushed to an Animator on each, and the engine's frame
+// loop, one physics step per 60 Hz frame. Beside it, the workload written
+// directly on Bullet (dynamic capsules and one rayTest each), measured in the
+// same program.
+//
+// Ground, spawn, timing and checks as the workload says (bench/support/
+// WanderWorkload.h): a creature's centre stands 0.6 m above its feet, and the
+// walking speed is that of the creatures whose walk or run flag is on. The
+// navigation mesh is built once and loaded baked into each run.
+//
+// Goal: at most 3 µs per creature per step at every N, and flat across N
+// (the largest N at most 1.5× the smallest, per creature).
+//
+// Usage: bench_creatures [--repeats R] [N ...]   (default: 3 repeats, N = 100 500 2000)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WanderWorkload.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMesh.h"
+#include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/kits/nav/NavigationSystem.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace {
+
+using namespace benchutil::wander;
+using Clock = std::chrono::steady_clock;
+
+engine::CreatureKind wandererKind() {
+  engine::CreatureKind k;
+  k.name = "wanderer";
+  k.temperament = engine::Temperament::Prey;
+  k.walkSpeed = kSpeed;
+  k.runSpeed = 6.0f;
+  k.radius = kRadius;
+  k.wanderRadius = 12.0f;
+  k.pauseMin = 0.5f;
+  k.pauseMax = 2.0f;
+  return k;
+}
+
+struct Outcome {
+  Result result;
+  int offMesh = 0;  // creatures not on the mesh at the end
+};
+
+Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
+  engine::EngineConfig config;
+  config.fixedStep = kStep;
+  engine::Engine e(config);
+  auto& physics = engine::PhysicsWorld::of(e);
+  physics.setGravity({0, -kGravity, 0});
+  engine::Object* terrain = e.createObject("Terrain");
+  terrain->transform().setPosition({-kHalfSize, 0, -kHalfSize});
+  terrain->addComponent<engine::HeightfieldCollider>()->setHeights(kSamples, kSamples,
+                                                                   groundSamples());
+  auto& nav = engine::NavigationSystem::of(e);
+  nav.setMesh(engine::NavMesh::deserialize(bakedMesh));
+  engine::NavCrowdSettings crowd;
+  crowd.maxAgents = n;
+  nav.setCrowdSettings(crowd);
+
+  // The player, far off the plain: watched for, never seen.
+  engine::Object* player = e.createObject("Player");
+  player->setTag("Player");
+  player->transform().setPosition({0, 0, -1000});
+
+  Spawn s = spawnCreatures(n);
+  const engine::CreatureKind kind = wandererKind();
+  std::vector<engine::Creature*> creatures;
+  for (int i = 0; i < n; ++i) {
+    V3 p = s.positions[static_cast<size_t>(i)];
+    engine::Object* o = e.createObject("Creature", nullptr, false);
+    o->transform().setPosition({p.x, groundHeight(p.x, p.z), p.z});
+    auto* cap = o->addComponent<engine::CapsuleCollider>();
+    cap->setRadius(kRadius);
+    cap->setHeight(kHeight);
+    cap->setCenter({0, 0.5f * kHeight, 0});
+    o->addComponent<engine::Animator>();
+    o->addComponent<engine::NavMeshAgent>();
+    creatures.push_back(
+        o->addComponentWith<engine::Creature>([&](engine::Creature& c) { c.setKind(kind); }));
+    o->setActive(true);
+  }
+  auto position = [](engine::Creature* c) {
+    engine::Vec3 p = c->transform().position();
+    return V3{p.x, p.y, p.z};
+  };
+  Outcome out;
+  std::vector<double> times;
+  for (int step = 0; step < kWarmUp + kTimed; ++step) {
+    auto t0 = Clock::now();
+    e.step(kStep);
+    auto t1 = Clock::now();
+    for (size_t i = 0; i < creatures.size(); ++i) {
+      const engine::CreatureAnimFlags& f = creatures[i]->animFlags();
+      s.minds[i].walking = f.walk || f.run;
+      if (step < kWarmUp) {
+        s.minds[i].lastPosition = position(creatures[i]);
+      } else {
+        out.result.checks.add(s.minds[i], position(creatures[i]), 0.5f * kHeight);
+      }
+    }
+    if (step >= kWarmUp)
+      times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  for (engine::Creature* c : creatures) {
+    if (!nav.mesh()->isOnMesh(c->transform().position(), 0.3f, 0.5f)) ++out.offMesh;
+  }
+  out.result.medianMs = median(times);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 3;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--repeats" && i + 1 < argc) {
+      repeats = std::max(1, std::atoi(argv[++i]));
+    } else if (std::atoi(arg.c_str()) > 0) {
+      sizes.push_back(std::atoi(arg.c_str()));
+    } else {
+      std::fprintf(stderr, "usage: %s [--repeats R] [N ...]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (sizes.empty()) sizes = {100, 500, 2000};
+
+  engine::NavGeometry geometry;
+  geometry.terrain = engine::NavTerrain::centred(kSamples, kSamples, 1.0f, groundSamples());
+  std::string error;
+  auto t0 = Clock::now();
+  auto mesh = engine::NavMesh::build(geometry, {}, &error);
+  auto t1 = Clock::now();
+  if (!mesh) {
+    std::fprintf(stderr, "bench_creatures: the navigation mesh could not be built: %s\n",
+                 error.c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> baked = mesh->serialize();
+  std::printf("creatures wandering: %d warm-up + %d timed steps, median of %d runs each\n", kWarmUp,
+              kTimed, repeats);
+  std::printf("navigation mesh: built in %.0f ms (%d tiles), %zu bytes baked\n\n",
+              std::chrono::duration<double, std::milli>(t1 - t0).count(), mesh->tileCount(),
+              baked.size());
+  std::printf("%6s  %12s %12s  %10s %10s  %7s  %s\n", "N", "ours ms/step", "raw ms/step",
+              "ours us/cr", "raw us/cr", "ratio", "checks (height m, walking m/s, off mesh)");
+  bool allChecks = true;
+  bool allUnder = true;
+  double smallest = 0, largest = 0;
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    const int n = sizes[k];
+    std::vector<double> ours, raw;
+    Outcome lastOurs;
+    Result lastRaw;
+    for (int r = 0; r < repeats; ++r) {
+      lastOurs = runCreatures(n, baked);
+      ours.push_back(lastOurs.result.medianMs);
+      lastRaw = runRawBullet(n);
+      raw.push_back(lastRaw.medianMs);
+    }
+    const double o = median(ours), b = median(raw);
+    const double perCreature = o * 1000.0 / n;
+    if (k == 0) smallest = perCreature;
+    if (k + 1 == sizes.size()) largest = perCreature;
+    const bool checks =
+        lastOurs.result.checks.pass() && lastRaw.checks.pass() && lastOurs.offMesh == 0;
+    allChecks = allChecks && checks;
+    allUnder = allUnder && perCreature <= 3.0;
+    std::printf(
+        "%6d  %12.3f %12.3f  %10.2f %10.2f  %6.3fx  ours %.3f, %.2f, %d; raw %.3f, %.2f %s%s\n", n,
+        o, b, perCreature, b * 1000.0 / n, o / b, lastOurs.result.checks.height(),
+        lastOurs.result.checks.speed(), lastOurs.offMesh, lastRaw.checks.height(),
+        lastRaw.checks.speed(), checks ? "ok" : "FAILED",
+        perCreature <= 3.0 ? "" : "  (goal: <= 3 us per creature)");
+  }
+  const double flatness = smallest > 0 ? largest / smallest : 0;
+  std::printf("\nflat across N: largest / smallest per creature = %.2fx (goal <= 1.50x) %s\n",
+              flatness, flatness <= 1.5 ? "ok" : "MISSED");
+  std::printf("goal: <= 3 us per creature per step at every N: %s\n", allUnder ? "met" : "NOT met");
+  return allChecks ? 0 : 1;
+}

@@ -1,0 +1,468 @@
+// The navigation system and its agents: a DetourCrowd over the current mesh.
+#include "platform/kits/nav/NavigationSystem.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/kits/nav/NavMesh.h"
+#include "platform/kits/nav/NavMeshAgent.h"
+
+namespace engine {
+
+namespace navkit {
+// In NavMesh.cpp.
+dtNavMesh* detourMesh(const NavMesh& mesh);
+dtNavMeshQuery* detourQuery(const NavMesh& mesh);
+const dtQueryFilter* detourFilter(const NavMesh& mesh);
+Vec3 groundPoint(const NavMesh& mesh, Vec3 p);
+}  // namespace navkit
+
+namespace {
+
+// Points searched for agents and destinations.
+constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
+constexpr float kMinArrival = 0.05f;
+constexpr float kStuckSpeed = 0.05f;
+
+Vec3 vec(const float* f) {
+  return {f[0], f[1], f[2]};
+}
+
+void setAvoidanceParams(dtCrowd& crowd) {
+  // None, low, medium, high: more sampling costs more and steers more smoothly.
+  const unsigned char divs[4] = {5, 5, 5, 7};
+  const unsigned char rings[4] = {2, 2, 2, 2};
+  const unsigned char depth[4] = {1, 1, 2, 3};
+  for (int i = 0; i < 4; ++i) {
+    dtObstacleAvoidanceParams p;
+    p.velBias = 0.5f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    p.adaptiveDivs = divs[i];
+    p.adaptiveRings = rings[i];
+    p.adaptiveDepth = depth[i];
+    crowd.setObstacleAvoidanceParams(i, &p);
+  }
+}
+
+}  // namespace
+
+struct NavigationSystem::Crowd {
+  dtCrowd* crowd = nullptr;
+  int capacity = 0;
+  float maxRadius = 0.0f;
+  int count = 0;
+  Crowd() = default;
+  Crowd(const Crowd&) = delete;
+  Crowd& operator=(const Crowd&) = delete;
+  ~Crowd() { dtFreeCrowd(crowd); }
+};
+
+namespace {
+
+dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
+  dtCrowdAgentParams p;
+  std::memset(&p, 0, sizeof(p));
+  p.radius = a.radius();
+  p.height = a.height();
+  p.maxAcceleration = a.acceleration();
+  p.maxSpeed = a.speed();
+  // Neighbours within this range are avoided and, closer still, kept apart.
+  p.collisionQueryRange = std::max(a.radius() * 8.0f, 3.0f);
+  p.pathOptimizationRange = std::max(a.radius() * 30.0f, 10.0f);
+  p.separationWeight = 1.0f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_SEPARATION;
+  if (a.avoidance() != NavAvoidance::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  p.obstacleAvoidanceType = static_cast<unsigned char>(a.avoidance());
+  p.queryFilterType = 0;
+  p.userData = user;
+  return p;
+}
+
+// The nearest mesh polygon and the point on it (on the voxelised surface the
+// crowd works on), or 0.
+dtPolyRef snap(const NavMesh& mesh, Vec3 p, float* out) {
+  const float pos[3] = {p.x, p.y, p.z};
+  dtPolyRef ref = 0;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return 0;
+  if (dtStatusFailed(navkit::detourQuery(mesh)->findNearestPoly(
+          pos, kSnapExtents, navkit::detourFilter(mesh), &ref, out)))
+    return 0;
+  return ref;
+}
+
+}  // namespace
+
+// ---- NavigationSystem -------------------------------------------------------------------------
+
+NavigationSystem::NavigationSystem() = default;
+
+NavigationSystem::~NavigationSystem() {
+  for (NavMeshAgent* a : agents_) {
+    a->system_ = nullptr;
+    a->slot_ = -1;
+    a->attached_ = false;
+  }
+}
+
+NavigationSystem& NavigationSystem::of(Engine& engine) {
+  return engine.system<NavigationSystem>();
+}
+
+void NavigationSystem::setMesh(std::unique_ptr<NavMesh> mesh) {
+  for (NavMeshAgent* a : agents_) {
+    a->slot_ = -1;
+    a->hasDestination_ = false;
+    a->arrived_ = false;
+    a->velocity_ = {};
+  }
+  crowd_.reset();
+  byCrowdSlot_.clear();
+  mesh_ = std::move(mesh);
+  if (!mesh_) return;
+  noMeshReported_ = false;
+  float radius = settings_.maxAgentRadius;
+  for (NavMeshAgent* a : agents_) radius = std::max(radius, a->radius());
+  rebuildCrowd(std::max(settings_.maxAgents, static_cast<int>(agents_.size())), radius);
+}
+
+void NavigationSystem::setCrowdSettings(NavCrowdSettings settings) {
+  settings.maxAgents = std::max(settings.maxAgents, 1);
+  settings.maxAgentRadius = std::max(settings.maxAgentRadius, 0.05f);
+  settings_ = settings;
+  if (crowd_ &&
+      (settings.maxAgents > crowd_->capacity || settings.maxAgentRadius > crowd_->maxRadius))
+    rebuildCrowd(std::max(settings.maxAgents, crowd_->capacity),
+                 std::max(settings.maxAgentRadius, crowd_->maxRadius));
+}
+
+int NavigationSystem::crowdAgentCount() const {
+  return crowd_ ? crowd_->count : 0;
+}
+
+int NavigationSystem::crowdCapacity() const {
+  return crowd_ ? crowd_->capacity : 0;
+}
+
+void NavigationSystem::rebuildCrowd(int capacity, float maxRadius) {
+  // The agents in the crowd now, in slot order, rejoin the new one.
+  std::vector<NavMeshAgent*> members;
+  for (NavMeshAgent* a : byCrowdSlot_) {
+    if (a) members.push_back(a);
+  }
+  for (NavMeshAgent* a : agents_) {
+    if (a->slot_ < 0 && std::find(members.begin(), members.end(), a) == members.end())
+      members.push_back(a);
+  }
+  for (NavMeshAgent* a : members) a->slot_ = -1;
+  crowd_ = std::make_unique<Crowd>();
+  byCrowdSlot_.assign(static_cast<size_t>(capacity), nullptr);
+  crowd_->crowd = dtAllocCrowd();
+  crowd_->capacity = capacity;
+  crowd_->maxRadius = maxRadius;
+  if (!crowd_->crowd || !crowd_->crowd->init(capacity, maxRadius, navkit::detourMesh(*mesh_))) {
+    Log::error("navigation: could not make a crowd of " + std::to_string(capacity) + " agents");
+    crowd_.reset();
+    byCrowdSlot_.clear();
+    return;
+  }
+  setAvoidanceParams(*crowd_->crowd);
+  for (NavMeshAgent* a : members) join(*a);
+}
+
+void NavigationSystem::attach(NavMeshAgent& agent) {
+  if (agent.attached_) return;
+  agent.attached_ = true;
+  agent.system_ = this;
+  agents_.push_back(&agent);
+  if (mesh_) join(agent);
+}
+
+void NavigationSystem::detach(NavMeshAgent& agent) {
+  if (!agent.attached_) return;
+  leave(agent);
+  agent.attached_ = false;
+  agents_.erase(std::remove(agents_.begin(), agents_.end(), &agent), agents_.end());
+}
+
+void NavigationSystem::join(NavMeshAgent& agent) {
+  if (!mesh_ || agent.slot_ >= 0) return;
+  if (!crowd_) {
+    rebuildCrowd(std::max(settings_.maxAgents, 1),
+                 std::max(settings_.maxAgentRadius, agent.radius()));
+    if (agent.slot_ >= 0 || !crowd_) return;
+  }
+  if (crowd_->count >= crowd_->capacity || agent.radius() > crowd_->maxRadius) {
+    // Grows: every agent (this one too) joins the bigger crowd.
+    rebuildCrowd(crowd_->count >= crowd_->capacity ? crowd_->capacity * 2 : crowd_->capacity,
+                 std::max(crowd_->maxRadius, agent.radius()));
+    return;
+  }
+  const Vec3 at = agent.transform().position() - Vec3{0, agent.baseOffset(), 0};
+  float pos[3];
+  if (!snap(*mesh_, at, pos)) {
+    agent.lastWritten_ = agent.transform().position();
+    return;
+  }
+  dtCrowdAgentParams params = paramsOf(agent, &agent);
+  const int slot = crowd_->crowd->addAgent(pos, &params);
+  if (slot < 0) return;
+  agent.slot_ = slot;
+  agent.paramsDirty_ = false;
+  agent.velocity_ = {};
+  byCrowdSlot_[static_cast<size_t>(slot)] = &agent;
+  ++crowd_->count;
+  // Stand on the ground where it joined.
+  const Vec3 ground = navkit::groundPoint(*mesh_, vec(pos));
+  agent.transform().setPosition(ground + Vec3{0, agent.baseOffset(), 0});
+  agent.lastWritten_ = agent.transform().position();
+  if (agent.hasDestination_ && !agent.arrived_ && !agent.stopped_) {
+    float target[3];
+    if (const dtPolyRef ref = snap(*mesh_, agent.destination_, target))
+      crowd_->crowd->requestMoveTarget(slot, ref, target);
+  }
+}
+
+void NavigationSystem::leave(NavMeshAgent& agent) {
+  agent.velocity_ = {};
+  if (agent.slot_ < 0 || !crowd_) {
+    agent.slot_ = -1;
+    return;
+  }
+  crowd_->crowd->removeAgent(agent.slot_);
+  byCrowdSlot_[static_cast<size_t>(agent.slot_)] = nullptr;
+  --crowd_->count;
+  agent.slot_ = -1;
+}
+
+void NavigationSystem::reportNoMesh(const NavMeshAgent& agent) {
+  if (noMeshReported_) return;
+  noMeshReported_ = true;
+  Log::warning("navigation: no navigation mesh is loaded; agent '" + agent.object().name() +
+               "' (and any other) stays where it is");
+}
+
+void NavigationSystem::physicsStep(Engine&, double dt) {
+  stepCrowd(dt);
+}
+
+void NavigationSystem::sceneUnloaded(Engine&) {
+  setMesh(nullptr);
+}
+
+void NavigationSystem::stepCrowd(double dt) {
+  ++steps_;
+  if (!crowd_ || !mesh_) return;
+  dtCrowd& crowd = *crowd_->crowd;
+  const float step = static_cast<float>(dt);
+  // Outside moves (a respawn) become warps; new settings go in.
+  for (size_t i = 0; i < agents_.size(); ++i) {
+    NavMeshAgent& a = *agents_[i];
+    const Vec3 now = a.transform().position();
+    if ((now - a.lastWritten_).sqrLength() > 1e-6f) {
+      leave(a);
+      join(a);  // replans to its destination from there
+      if (!crowd_) return;
+      continue;
+    }
+    if (a.slot_ < 0) continue;
+    if (a.paramsDirty_) {
+      if (a.radius() > crowd_->maxRadius) {
+        rebuildCrowd(crowd_->capacity, a.radius());
+        if (!crowd_) return;
+        continue;
+      }
+      const dtCrowdAgentParams params = paramsOf(a, &a);
+      crowd.updateAgentParameters(a.slot_, &params);
+      a.paramsDirty_ = false;
+    }
+  }
+  crowd.update(step, nullptr);
+  for (NavMeshAgent* ap : agents_) {
+    NavMeshAgent& a = *ap;
+    if (a.slot_ < 0) continue;
+    const dtCrowdAgent* ag = crowd.getAgent(a.slot_);
+    a.velocity_ = vec(ag->vel);
+    // Arrived: close enough, or held just short of it by the agents around.
+    const float left = a.hasDestination_ && !a.arrived_ && !a.stopped_ && !a.pathPending()
+                           ? a.remainingDistance()
+                           : -1.0f;
+    if (left >= 0.0f && (left <= std::max(a.stoppingDistance(), kMinArrival) ||
+                         (left <= a.stoppingDistance() + 2.0f * a.radius() &&
+                          a.velocity_.sqrLength() < kStuckSpeed * kStuckSpeed))) {
+      a.arrived_ = true;
+      crowd.resetMoveTarget(a.slot_);
+    }
+    const Vec3 pos = navkit::groundPoint(*mesh_, vec(ag->npos)) + Vec3{0, a.baseOffset(), 0};
+    Transform& t = a.transform();
+    const Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
+    if (a.updateRotation() && flat.sqrLength() > 1e-4f) {
+      const Quat facing = rotateTowards(t.rotation(), Quat::lookRotation(flat.normalized()),
+                                        a.angularSpeed() * step);
+      t.setPositionAndRotation(pos, facing);
+    } else {
+      t.setPosition(pos);
+    }
+    a.lastWritten_ = t.position();
+  }
+}
+
+// ---- NavMeshAgent ---------------------------------------------------------------------------
+
+NavMeshAgent::~NavMeshAgent() {
+  if (system_) system_->detach(*this);
+}
+
+NavigationSystem* NavMeshAgent::system() const {
+  return system_;
+}
+
+void NavMeshAgent::pushParams() {
+  paramsDirty_ = true;
+}
+
+void NavMeshAgent::setSpeed(float v) {
+  speed_ = std::max(v, 0.0f);
+  pushParams();
+}
+void NavMeshAgent::setAcceleration(float v) {
+  acceleration_ = std::max(v, 0.0f);
+  pushParams();
+}
+void NavMeshAgent::setRadius(float v) {
+  radius_ = std::max(v, 0.01f);
+  pushParams();
+}
+void NavMeshAgent::setHeight(float v) {
+  height_ = std::max(v, 0.01f);
+  pushParams();
+}
+void NavMeshAgent::setAvoidance(NavAvoidance q) {
+  avoidance_ = q;
+  pushParams();
+}
+
+void NavMeshAgent::onEnable() {
+  NavigationSystem::of(engine()).attach(*this);
+}
+
+void NavMeshAgent::onDisable() {
+  if (system_) system_->detach(*this);
+}
+
+void NavMeshAgent::onDestroy() {
+  if (system_) system_->detach(*this);
+}
+
+bool NavMeshAgent::setDestination(Vec3 target) {
+  NavigationSystem* sys = system_;
+  if (!sys || !sys->mesh()) {
+    if (sys) sys->reportNoMesh(*this);
+    return false;
+  }
+  if (slot_ < 0 || !sys->crowd()) return false;
+  float pos[3];
+  const dtPolyRef ref = snap(*sys->mesh(), target, pos);
+  if (!ref) return false;
+  destination_ = navkit::groundPoint(*sys->mesh(), vec(pos));
+  hasDestination_ = true;
+  arrived_ = false;
+  if (!stopped_) sys->crowd()->crowd->requestMoveTarget(slot_, ref, pos);
+  return true;
+}
+
+Vec3 NavMeshAgent::destination() const {
+  return hasDestination_ ? destination_ : transform().position();
+}
+
+bool NavMeshAgent::hasPath() const {
+  return hasDestination_ && !arrived_;
+}
+
+bool NavMeshAgent::pathPending() const {
+  if (!hasPath() || stopped_ || slot_ < 0 || !system_ || !system_->crowd()) return false;
+  const dtCrowdAgent* ag = system_->crowd()->crowd->getAgent(slot_);
+  return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+float NavMeshAgent::remainingDistance() const {
+  if (!hasDestination_) return 0.0f;
+  const Vec3 here = transform().position() - Vec3{0, baseOffset_, 0};
+  const float straight = distance(here, destination_);
+  if (arrived_ || slot_ < 0 || !system_ || !system_->crowd()) return straight;
+  const dtCrowdAgent* ag = system_->crowd()->crowd->getAgent(slot_);
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0) return straight;
+  // Along the corners the crowd steers by; past the last one it knows, straight on.
+  float len = 0.0f;
+  Vec3 prev = vec(ag->npos);
+  for (int i = 0; i < ag->ncorners; ++i) {
+    const Vec3 c = vec(&ag->cornerVerts[3 * i]);
+    len += distance(Vec3{prev.x, 0, prev.z}, Vec3{c.x, 0, c.z});
+    prev = c;
+  }
+  if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+    len += distance(Vec3{prev.x, 0, prev.z}, Vec3{destination_.x, 0, destination_.z});
+  return len;
+}
+
+void NavMeshAgent::resetPath() {
+  hasDestination_ = false;
+  arrived_ = false;
+  if (slot_ >= 0 && system_ && system_->crowd()) system_->crowd()->crowd->resetMoveTarget(slot_);
+}
+
+void NavMeshAgent::setStopped(bool stopped) {
+  if (stopped == stopped_) return;
+  stopped_ = stopped;
+  if (slot_ < 0 || !system_ || !system_->crowd()) return;
+  if (stopped) {
+    system_->crowd()->crowd->resetMoveTarget(slot_);
+  } else if (hasPath()) {
+    float pos[3];
+    if (const dtPolyRef ref = snap(*system_->mesh(), destination_, pos))
+      system_->crowd()->crowd->requestMoveTarget(slot_, ref, pos);
+  }
+}
+
+bool NavMeshAgent::warp(Vec3 position) {
+  NavigationSystem* sys = system_;
+  hasDestination_ = false;
+  arrived_ = false;
+  if (!sys || !sys->mesh()) {
+    transform().setPosition(position);
+    lastWritten_ = position;
+    if (sys) sys->reportNoMesh(*this);
+    return false;
+  }
+  float pos[3];
+  if (!snap(*sys->mesh(), position - Vec3{0, baseOffset_, 0}, pos)) {
+    sys->leave(*this);
+    transform().setPosition(position);
+    lastWritten_ = position;
+    return false;
+  }
+  transform().setPosition(position);
+  sys->leave(*this);
+  sys->join(*this);
+  return slot_ >= 0;
+}
+
+}  // namespace engine

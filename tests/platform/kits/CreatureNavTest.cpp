@@ -1,0 +1,211 @@
+// Creatures moving over a navigation mesh: flight, chase, replay and staying
+// on the ground over a long run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "CreatureTestScene.h"
+#include "platform/kits/nav/NavMesh.h"
+#include "platform/kits/nav/NavigationSystem.h"
+#include "platform/physics/HeightfieldCollider.h"
+
+using namespace creaturetest;
+
+namespace {
+
+constexpr int kSamples = 121;  // a 120 m × 120 m plain, centred on the origin
+constexpr float kHalf = 60.0f;
+
+float ground(float x, float z) {
+  return 0.6f * std::sin(0.15f * x) * std::cos(0.11f * z);
+}
+
+std::vector<float> samples() {
+  std::vector<float> h(static_cast<size_t>(kSamples * kSamples));
+  for (int r = 0; r < kSamples; ++r) {
+    for (int c = 0; c < kSamples; ++c) {
+      h[static_cast<size_t>(r * kSamples + c)] =
+          ground(static_cast<float>(c) - kHalf, static_cast<float>(r) - kHalf);
+    }
+  }
+  return h;
+}
+
+// Rocks and a hut that nothing walks through.
+NavGeometry plainGeometry() {
+  NavGeometry g;
+  g.terrain = NavTerrain::centred(kSamples, kSamples, 1.0f, samples());
+  g.cylinders = {{{12, ground(12, 6), 6}, 1.5f, 2.0f}, {{-15, ground(-15, -10), -10}, 2.0f, 2.0f}};
+  g.boxes = {{{-5, ground(-5, 18) + 1, 18}, {3, 1.5f, 2}, 30.0f}};
+  return g;
+}
+
+// The plain's mesh, built once and loaded baked into every scene.
+const std::vector<uint8_t>& bakedPlain() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::string error;
+    auto mesh = NavMesh::build(plainGeometry(), {}, &error);
+    EXPECT_TRUE(mesh) << error;
+    return mesh ? mesh->serialize() : std::vector<uint8_t>{};
+  }();
+  return bytes;
+}
+
+struct Plain {
+  Engine e;
+  NavigationSystem& nav = NavigationSystem::of(e);
+  explicit Plain(uint64_t seed = 12345) : e(config(seed)) {
+    Object* terrain = e.createObject("Terrain");
+    terrain->setTag("Terrain");
+    terrain->transform().setPosition({-kHalf, 0, -kHalf});
+    terrain->addComponent<HeightfieldCollider>()->setHeights(kSamples, kSamples, samples());
+    nav.setMesh(NavMesh::deserialize(bakedPlain()));
+  }
+  static EngineConfig config(uint64_t seed) {
+    EngineConfig c;
+    c.randomSeed = seed;
+    return c;
+  }
+  Creature* spawn(const CreatureKind& kind, float x, float z) {
+    return makeCreature(e, kind, {x, ground(x, z), z}, /*agent=*/true);
+  }
+  const NavMesh& mesh() const { return *nav.mesh(); }
+};
+
+float flatDistance(Vec3 a, Vec3 b) {
+  return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Moves the player toward `goal` at `speed`, on the ground.
+void walk(DamageProbe* player, Vec3 goal, float speed, float dt) {
+  Vec3 p = player->transform().position();
+  Vec3 to{goal.x - p.x, 0, goal.z - p.z};
+  const float d = to.length();
+  if (d > 0.05f) p += to * (std::min(d, speed * dt) / d);
+  p.y = ground(p.x, p.z);
+  player->transform().setPosition(p);
+}
+
+}  // namespace
+
+TEST(CreatureOnMesh, PreyFleesFromAnApproachingPlayerAndKeepsItsDistance) {
+  Plain s;
+  Creature* gazelle = s.spawn(preyKind(), 0, 0);
+  DamageProbe* player = makePlayer(s.e, {0, 0, 30});
+  float closest = 1e9f;
+  bool fled = false;
+  for (int frame = 0; frame < 750; ++frame) {  // 15 s, the player jogging after it
+    walk(player, gazelle->transform().position(), 4.0f, static_cast<float>(kFrame));
+    s.e.step(kFrame);
+    fled = fled || gazelle->state() == CreatureState::Flee;
+    if (frame > 100) {
+      closest = std::min(
+          closest, flatDistance(gazelle->transform().position(), player->transform().position()));
+    }
+  }
+  EXPECT_TRUE(fled);
+  EXPECT_GT(closest, 10.0f);
+  EXPECT_TRUE(s.mesh().isOnMesh(gazelle->transform().position(), 0.3f, 0.5f));
+}
+
+TEST(CreatureOnMesh, PredatorReachesAndBitesAStandingPlayer) {
+  Plain s;
+  DamageProbe* player = makePlayer(s.e, {0, ground(0, 22), 22});
+  Creature* lion = s.spawn(predatorKind(), 0, 0);
+  bool ran = false;
+  for (int frame = 0; frame < 400 && player->hits.empty(); ++frame) {
+    s.e.step(kFrame);
+    ran = ran || lion->animFlags().run;
+  }
+  EXPECT_TRUE(ran);
+  ASSERT_FALSE(player->hits.empty());
+  EXPECT_FLOAT_EQ(player->hits[0], 12.0f);
+  EXPECT_LT(flatDistance(lion->transform().position(), player->transform().position()), 2.6f);
+  // Lost: once the player is far away and out of sight long enough, back to wandering.
+  player->transform().setPosition({50, ground(50, -55), -55});
+  s.e.runFor(8.0, kFrame);
+  EXPECT_TRUE(lion->state() == CreatureState::Pause || lion->state() == CreatureState::Wander)
+      << toString(lion->state());
+}
+
+namespace {
+
+// A mixed level: a herd, two predators, a hunter and a player walking a loop.
+struct Level {
+  Plain plain;
+  std::vector<Creature*> creatures;
+  DamageProbe* player = nullptr;
+  explicit Level(uint64_t seed) : plain(seed) {
+    player = makePlayer(plain.e, {30, ground(30, 0), 0});
+    for (int i = 0; i < 8; ++i) {
+      creatures.push_back(plain.spawn(preyKind(), -20.0f + 3.0f * i, -25.0f + (i % 3) * 2.0f));
+    }
+    for (int i = 0; i < 10; ++i) {
+      creatures.push_back(plain.spawn(preyKind(), 25.0f - 4.0f * (i % 5), 30.0f + 4.0f * (i / 5)));
+    }
+    creatures.push_back(plain.spawn(predatorKind(), -35, 35));
+    creatures.push_back(plain.spawn(predatorKind(), 40, -40));
+    CreatureKind hunter = hunterKind();
+    creatures.push_back(plain.spawn(hunter, -40, 0));
+  }
+  // The player walks a slow loop round the middle of the plain.
+  void step(int frame) {
+    const float t = static_cast<float>(frame) * static_cast<float>(kFrame);
+    walk(player, {30.0f * std::cos(0.05f * t), 0, 30.0f * std::sin(0.05f * t)}, 3.0f,
+         static_cast<float>(kFrame));
+    plain.e.step(kFrame);
+  }
+};
+
+}  // namespace
+
+TEST(CreatureOnMesh, SeededLevelReplaysIdentically) {
+  auto trace = [](uint64_t seed) {
+    Level level(seed);
+    std::vector<float> out;
+    for (int frame = 0; frame < 1500; ++frame) {
+      level.step(frame);
+      if (frame % 25 != 0) continue;
+      for (Creature* c : level.creatures) {
+        const Vec3 p = c->transform().position();
+        out.insert(out.end(), {p.x, p.y, p.z, static_cast<float>(c->state())});
+      }
+    }
+    return out;
+  };
+  const std::vector<float> first = trace(777);
+  EXPECT_EQ(trace(777), first);
+  EXPECT_NE(trace(778), first);  // the seed is what decides
+}
+
+TEST(CreatureOnMesh, LongSeededRunNeverLeavesTheMeshOrSinksIntoTheGround) {
+  Level level(4242);
+  const NavMesh& mesh = level.plain.mesh();
+  int offMesh = 0, sunk = 0, checks = 0;
+  float lowest = 1e9f;
+  std::vector<int> states(8, 0);
+  for (int frame = 0; frame < 9000; ++frame) {  // three minutes
+    level.step(frame);
+    if (frame % 10 != 0) continue;
+    for (Creature* c : level.creatures) {
+      const Vec3 p = c->transform().position();
+      ++checks;
+      ++states[static_cast<size_t>(c->state())];
+      if (!mesh.isOnMesh(p, 0.3f, 0.5f)) ++offMesh;
+      const float above = p.y - ground(p.x, p.z);
+      lowest = std::min(lowest, above);
+      if (above < -0.25f) ++sunk;
+    }
+  }
+  EXPECT_EQ(offMesh, 0) << "of " << checks;
+  EXPECT_EQ(sunk, 0) << "lowest " << lowest;
+  // The run did more than stand about.
+  EXPECT_GT(states[static_cast<size_t>(CreatureState::Wander)], 0);
+  EXPECT_GT(states[static_cast<size_t>(CreatureState::Flee)], 0);
+  EXPECT_GT(states[static_cast<size_t>(CreatureState::Chase)], 0);
+}
