@@ -51,10 +51,11 @@ class AdsMediationScript : public engine::Script {
   [[nodiscard]] bool IsInterstitialLoaded() const;
   // Shows the loaded interstitial: nothing, as none is ever loaded.
   void ShowAdInterstitial();
-  // Always false: no rewarded video is ever loaded.
-  [[nodiscard]] bool IsRewardedLoaded() const;
+  // Always false: no rewarded video is ever loaded. Virtual, like ShowAdRewarded, so that
+  // a linked service (or a test's stand-in) can answer.
+  [[nodiscard]] virtual bool IsRewardedLoaded() const;
   // Shows the rewarded video for `reward`: nothing, and no completion follows.
-  void ShowAdRewarded(const std::string& reward);
+  virtual void ShowAdRewarded(const std::string& reward);
 
  protected:
   // Registers the first copy; a later copy destroys its object.

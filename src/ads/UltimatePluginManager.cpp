@@ -75,7 +75,13 @@ bool UltimatePluginManager::isAnyRewardedVideoAvailable(const std::string& rewar
 
 void UltimatePluginManager::OnVideoComplete(const std::string& RewardType) {
   if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainMenuHost>();
-  if (RewardType != kFreeCashReward) return;
+  if (RewardType != kFreeCashReward) {
+    if (RewardedVideoListener* listener = rewardedVideoListener.get()) {
+      rewardedVideoListener.reset();  // once per watched video
+      listener->onRewardedVideoWatched(RewardType);
+    }
+    return;
+  }
   if (StoreManager* wallet = StoreManager::Instance()) wallet->addCoins(kFreeCashAmount);
   // Outside the main menu there is no label to refresh and nowhere to offer the next video.
   MainMenuHost* menu = ref_MainUIController.get();

@@ -17,6 +17,7 @@
 #include "ads/AdsOnMission.h"
 #include "ads/MainMenuHost.h"
 #include "ads/MissionAds.h"
+#include "ads/RewardedVideoListener.h"
 #include "platform/core/ProcessStatic.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Script.h"
@@ -39,6 +40,9 @@ class UltimatePluginManager : public engine::Script {
   std::shared_ptr<const AdsOnMission> adsOnMissions;
   // The main menu's controller, looked up on a video's completion; empty outside the main menu.
   engine::Ref<MainMenuHost> ref_MainUIController;
+  // The screen waiting for the rewarded video it asked for (set by that screen before it
+  // asks); told once when a video other than "FreeCash200" completes, then cleared.
+  engine::Ref<RewardedVideoListener> rewardedVideoListener;
   // While true the pause, settings and quit placements request nothing.
   bool disableSomeAds = false;
   // Resource path of a popup template with its own canvas ("" when not set).
@@ -68,7 +72,7 @@ class UltimatePluginManager : public engine::Script {
   // True exactly when a video for `reward` has been started; never gated by the no-ads flag.
   [[nodiscard]] bool isAnyRewardedVideoAvailable(const std::string& reward);
   // A rewarded video finished: pays "FreeCash200" and offers the next video; other ids are
-  // the asking screens' business.
+  // the asking screens' business, passed to the waiting rewardedVideoListener.
   void OnVideoComplete(const std::string& RewardType);
 
   // ---- Suppression of the menu placements -------------------------------------
