@@ -77,17 +77,18 @@ engine::Object* buildPluginManagers(engine::Engine& e, engine::Object* parent,
         a.GrenadePrice = c.characters.grenadePrice;
         a.GrenadeCount = c.characters.grenadeCount;
       });
-  e.createObject("SoundController", root)->addComponentWith<SoundController>([](SoundController& s) {
-    s.buttonClickClip = sound("click");
-    s.mainMenuBg = sound("menuMusic");
-    s.inGameBg = sound("levelMusic");
-    s.HitSound = sound("hit");
-    s.typeSound = sound("typing");
-    s.playerHitByEnemy = sound("growl");
-    s.vehicleChangeClip = sound("click");
-    s.nitroCollectClip = sound("click");
-    s.nitroSound = sound("engine");
-  });
+  e.createObject("SoundController", root)
+      ->addComponentWith<SoundController>([](SoundController& s) {
+        s.buttonClickClip = sound("click");
+        s.mainMenuBg = sound("menuMusic");
+        s.inGameBg = sound("levelMusic");
+        s.HitSound = sound("hit");
+        s.typeSound = sound("typing");
+        s.playerHitByEnemy = sound("growl");
+        s.vehicleChangeClip = sound("click");
+        s.nitroCollectClip = sound("click");
+        s.nitroSound = sound("engine");
+      });
   e.createObject("UltimatePluginManager", root)
       ->addComponentWith<UltimatePluginManager>([](UltimatePluginManager& u) {
         u.genericPopUpWithCanvas = std::string(kPopUpWithCanvas);
@@ -97,7 +98,8 @@ engine::Object* buildPluginManagers(engine::Engine& e, engine::Object* parent,
   e.createObject("CustomAdsController", root)
       ->addComponentWith<CustomAdsController>([&](CustomAdsController& h) {
         h.adsDisplayTemplate = std::string(kHouseAd);
-        for (const content::Banner& b : c.banners) h.adsData.push_back({b.image, b.url, b.priority});
+        for (const content::Banner& b : c.banners)
+          h.adsData.push_back({b.image, b.url, b.priority});
       });
   return root;
 }
@@ -161,8 +163,8 @@ engine::AudioClipRef sound(std::string_view name) {
   auto it = clips.find(name);
   if (it != clips.end()) return it->second;
   static const std::map<std::string, double, std::less<>> lengths = {
-      {"click", 0.03},  {"typing", 0.02},     {"hit", 0.25},        {"gunshot", 0.4},
-      {"growl", 1.2},   {"menuMusic", 32.0},  {"levelMusic", 32.0}, {"engine", 2.0},
+      {"click", 0.03}, {"typing", 0.02},    {"hit", 0.25},        {"gunshot", 0.4},
+      {"growl", 1.2},  {"menuMusic", 32.0}, {"levelMusic", 32.0}, {"engine", 2.0},
   };
   auto len = lengths.find(name);
   auto clip = engine::AudioClip::make(std::string(name), len == lengths.end() ? 0.5 : len->second);

@@ -97,8 +97,7 @@ engine::Text* label(engine::Object* parent, const std::string& name, const std::
 // A button: a coloured picture with a caption (a child "Label"). Wire its
 // operation with the script's own connect function.
 engine::Button* button(engine::Object* parent, const std::string& name, const std::string& caption,
-                       const Place& place, engine::Color color = color::kButton,
-                       int fontSize = 30);
+                       const Place& place, engine::Color color = color::kButton, int fontSize = 30);
 // The caption of a button made by button().
 engine::Text* caption(engine::Button* button);
 // A bar: a dark track with a filled child "Fill", returned; `fill` 0..1.
