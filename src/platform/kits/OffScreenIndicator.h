@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Camera.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Script.h"
 
 namespace engine {
 
-class Camera;
 class Object;
 
 // How one kind of target is shown.
