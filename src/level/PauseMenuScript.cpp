@@ -1,0 +1,59 @@
+#include "level/PauseMenuScript.h"
+
+#include "ads/UltimatePluginManager.h"
+#include "level/ButtonWiring.h"
+#include "level/ClickSound.h"
+#include "platform/core/Engine.h"
+
+namespace savanna {
+
+void PauseMenuScript::pauseBtnClick() {
+  playButtonClick();
+  if (pausePanel) pausePanel->setActive(true);
+  engine().setTimeScale(0.0);
+  if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->ShowPauseMenuAd();
+}
+
+void PauseMenuScript::closePauseBtnClick() {
+  playButtonClick();
+  if (pausePanel) pausePanel->setActive(false);
+  engine().setTimeScale(1.0);
+}
+
+void PauseMenuScript::HomeButtonClicked() {
+  playButtonClick();
+  engine().setTimeScale(1.0);
+  stopAllSequences();
+  if (LoadingPanle) LoadingPanle->setActive(true);
+  startSequence(LoadingLevel(std::string(kMainMenuScene)));
+}
+
+void PauseMenuScript::restartButtonClicked() {
+  engine().setTimeScale(1.0);
+  playButtonClick();
+  stopAllSequences();
+  if (LoadingPanle) LoadingPanle->setActive(true);
+  startSequence(LoadingLevel(std::string(kRestartScene)));
+}
+
+engine::Sequence PauseMenuScript::LoadingLevel(std::string name) {
+  auto load = engine().loadSceneAsync(name);
+  while (!load->isDone()) {
+    if (LoadingBar) LoadingBar->setFillAmount(load->progress());
+    co_await engine::waitRealSeconds(0.1);
+  }
+  engine().releaseUnusedAssets();
+  co_await engine::nextFrame();
+}
+
+bool PauseMenuScript::connectButton(engine::Button& button, std::string_view operation) {
+  static constexpr ButtonOperation<PauseMenuScript> kOperations[] = {
+      {"pauseBtnClick", &PauseMenuScript::pauseBtnClick},
+      {"closePauseBtnClick", &PauseMenuScript::closePauseBtnClick},
+      {"HomeButtonClicked", &PauseMenuScript::HomeButtonClicked},
+      {"restartButtonClicked", &PauseMenuScript::restartButtonClicked},
+  };
+  return connectOperation(*this, "PauseMenuScript", button, operation, kOperations);
+}
+
+}  // namespace savanna
