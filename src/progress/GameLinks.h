@@ -23,7 +23,8 @@ struct GameLinks {
   std::string storeHost = std::string(kDefaultStoreHost);  // in front of kAppDetailsPath
   std::string applicationId;  // "" means the identifier the host reports
 
-  // The links of this process (fresh defaults for every new engine).
+  // The links of this process. Like every process static they start afresh with
+  // each new engine, so set them once the engine exists.
   [[nodiscard]] static const GameLinks& current();
   // Replaces the links of this process.
   static void set(GameLinks links);
