@@ -99,7 +99,7 @@ TEST(CreatureOnMesh, PreyFleesFromAnApproachingPlayerAndKeepsItsDistance) {
   DamageProbe* player = makePlayer(s.e, {0, 0, 30});
   float closest = 1e9f;
   bool fled = false;
-  for (int frame = 0; frame < 750; ++frame) {  // 15 s, the player jogging after it
+  for (int frame = 0; frame < 1250; ++frame) {  // 25 s, the player jogging after it
     walk(player, gazelle->transform().position(), 4.0f, static_cast<float>(kFrame));
     s.e.step(kFrame);
     fled = fled || gazelle->state() == CreatureState::Flee;
@@ -109,7 +109,7 @@ TEST(CreatureOnMesh, PreyFleesFromAnApproachingPlayerAndKeepsItsDistance) {
     }
   }
   EXPECT_TRUE(fled);
-  EXPECT_GT(closest, 10.0f);
+  EXPECT_GT(closest, 15.0f);  // it sees the player at 25 m, 4 m inside that at most
   EXPECT_TRUE(s.mesh().isOnMesh(gazelle->transform().position(), 0.3f, 0.5f));
 }
 

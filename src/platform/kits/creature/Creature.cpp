@@ -32,6 +32,9 @@ constexpr float kTargetAimHeight = 0.5f;
 // Extra reach a bite has beyond the attack's range when it lands (the target
 // moved a little during the attack's delay).
 constexpr float kBiteSlack = 0.5f;
+// How much farther than its sight range a creature busy with its threat
+// (fleeing, chasing, attacking, holding its distance) keeps track of it.
+constexpr float kEngagedSight = 1.5f;
 // A hunter whose view of its target stays blocked this long walks toward it.
 constexpr double kStalkAfter = 2.0;
 
@@ -128,8 +131,12 @@ bool Creature::seesTarget() const {
   const Vec3 to = flat(t->transform().position() - transform().position());
   const float d2 = to.sqrLength();
   if (d2 <= kind_.awarenessRange * kind_.awarenessRange) return true;
-  if (d2 > kind_.sightRange * kind_.sightRange) return false;
-  if (kind_.fieldOfView >= 360.0f) return true;
+  // Busy with its threat, a creature keeps looking back at it, farther out.
+  const bool engaged = state_ == CreatureState::Flee || state_ == CreatureState::Chase ||
+                       state_ == CreatureState::Attack || state_ == CreatureState::KeepDistance;
+  const float range = engaged ? kEngagedSight * kind_.sightRange : kind_.sightRange;
+  if (d2 > range * range) return false;
+  if (engaged || kind_.fieldOfView >= 360.0f) return true;
   return angleBetween(flat(transform().forward()), to) <= 0.5f * kind_.fieldOfView;
 }
 
@@ -312,8 +319,9 @@ void Creature::think(double now) {
     case CreatureState::Flee: {
       const float d = distance(flat(threatPos_), flat(transform().position()));
       if (!threatKnown(now) || d >= kind_.safeDistance) {
+        // Safe: turn round and watch where the threat was.
         provoked_ = false;
-        startPause(now);
+        startAlert(threatPos_, now);
         return;
       }
       NavMeshAgent* a = agent_.get();

@@ -116,8 +116,10 @@ class Creature : public Script {
   void setTargetTag(std::string tag) { targetTag_ = std::move(tag); }
   // The target's position when the current attack started.
   [[nodiscard]] Vec3 rememberedTargetPosition() const { return rememberedTarget_; }
-  // Whether the target is within sight (range, field of view or awareness
-  // range) now, and whether a physics ray from the eyes reaches it.
+  // Whether the target is within sight (range and field of view, or the
+  // awareness range) now, and whether a physics ray from the eyes reaches it.
+  // A creature busy with its threat (fleeing, chasing, attacking, holding its
+  // distance) keeps track of it all round, to 1.5 × its sight range.
   [[nodiscard]] bool seesTarget() const;
   [[nodiscard]] bool hasLineOfSight() const;
 
