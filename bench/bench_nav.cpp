@@ -153,36 +153,39 @@ void BM_CrowdStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_NavBuild)
-    ->Arg(0)
-    ->Arg(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NavLoad)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrowdStep)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+// Each case under its own name, so the report can find its median.
+void registerAll() {
+  auto aggregate = [](benchmark::internal::Benchmark* b) {
+    return b->Repetitions(5)->ReportAggregatesOnly(true);
+  };
+  aggregate(benchmark::RegisterBenchmark("build_threads", BM_NavBuild)->Arg(0))
+      ->Unit(benchmark::kMillisecond);
+  aggregate(benchmark::RegisterBenchmark("build_one_thread", BM_NavBuild)->Arg(1))
+      ->Unit(benchmark::kMillisecond);
+  aggregate(benchmark::RegisterBenchmark("load", BM_NavLoad))->Unit(benchmark::kMillisecond);
+  for (int n : {100, 500, 2000}) {
+    aggregate(
+        benchmark::RegisterBenchmark(("crowd_" + std::to_string(n)).c_str(), BM_CrowdStep)->Arg(n))
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  registerAll();
   benchutil::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double build = reporter.median("BM_NavBuild/0");
-  const double build1 = reporter.median("BM_NavBuild/1");
-  const double load = reporter.median("BM_NavLoad");
+  const double build = reporter.median("build_threads");
+  const double build1 = reporter.median("build_one_thread");
+  const double load = reporter.median("load");
   std::printf("\nmedians\n");
   std::printf("build, 256 m level + 200 props: %.1f ms (goal <= 500 ms) %s; one thread %.1f ms\n",
               build, build <= 500.0 ? "ok" : "MISSED", build1);
   std::printf("load of the same mesh baked:    %.2f ms; build / load = %.1fx\n", load,
               load > 0 ? build / load : 0.0);
-  const double base = reporter.median("BM_CrowdStep/100") / 100.0;
+  const double base = reporter.median("crowd_100") / 100.0;
   for (int n : {100, 500, 2000}) {
-    const double per = reporter.median("BM_CrowdStep/" + std::to_string(n)) / n;
+    const double per = reporter.median("crowd_" + std::to_string(n)) / n;
     char label[96];
     std::snprintf(label, sizeof label, "crowd step per agent (us), N = %d vs N = 100", n);
     benchutil::printRatio(label, per, base, 1.5);

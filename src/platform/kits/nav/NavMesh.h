@@ -104,8 +104,8 @@ struct NavBuildSettings {
   float agentMaxSlope = 45.0f;        // steepest walkable slope (degrees)
   int tileSize = 96;                  // cells per tile side
   float minRegionArea = 8.0f;         // islands smaller than this (m²) are dropped
-  float detailSampleDistance = 2.0f;  // surface sampling for heights (m; 0: none)
-  float detailSampleMaxError = 0.1f;  // height error kept by the detail mesh (m)
+  float detailSampleDistance = 4.0f;  // surface sampling for heights (m; 0: none)
+  float detailSampleMaxError = 0.2f;  // height error kept by the detail mesh (m)
   // Worker threads for the tile builds: 0 picks up to 4 from the hardware, 1
   // builds on the calling thread. The result is the same either way.
   int threads = 0;

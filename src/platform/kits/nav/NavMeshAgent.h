@@ -102,7 +102,7 @@ class NavMeshAgent : public Script {
   float height_ = 2.0f;
   float stoppingDistance_ = 0.0f;
   float baseOffset_ = 0.0f;
-  NavAvoidance avoidance_ = NavAvoidance::Medium;
+  NavAvoidance avoidance_ = NavAvoidance::Low;
   bool updateRotation_ = true;
 
   // Kept by the navigation system.
@@ -115,7 +115,10 @@ class NavMeshAgent : public Script {
   bool stopped_ = false;
   Vec3 destination_{};
   Vec3 velocity_{};
-  Vec3 lastWritten_{};  // the position last written into the transform
+  Vec3 lastWritten_{};   // the position last written into the transform
+  Quat lastRotation_{};  // the rotation last written, and its heading in degrees
+  float yaw_ = 0.0f;
+  bool yawKnown_ = false;
 };
 
 }  // namespace engine

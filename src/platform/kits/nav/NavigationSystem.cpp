@@ -83,8 +83,8 @@ dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   p.maxAcceleration = a.acceleration();
   p.maxSpeed = a.speed();
   // Neighbours within this range are avoided and, closer still, kept apart.
-  p.collisionQueryRange = std::max(a.radius() * 8.0f, 3.0f);
-  p.pathOptimizationRange = std::max(a.radius() * 30.0f, 10.0f);
+  p.collisionQueryRange = std::max(a.radius() * 6.0f, 2.5f);
+  p.pathOptimizationRange = std::max(a.radius() * 15.0f, 6.0f);
   p.separationWeight = 1.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_SEPARATION;
@@ -311,11 +311,22 @@ void NavigationSystem::stepCrowd(double dt) {
     }
     const Vec3 pos = navkit::groundPoint(*mesh_, vec(ag->npos)) + Vec3{0, a.baseOffset(), 0};
     Transform& t = a.transform();
-    const Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
-    if (a.updateRotation() && flat.sqrLength() > 1e-4f) {
-      const Quat facing = rotateTowards(t.rotation(), Quat::lookRotation(flat.normalized()),
-                                        a.angularSpeed() * step);
-      t.setPositionAndRotation(pos, facing);
+    const float vx = a.velocity_.x, vz = a.velocity_.z;
+    if (a.updateRotation() && vx * vx + vz * vz > 1e-4f) {
+      // Agents stay upright: the heading alone turns, toward the velocity.
+      const Quat current = t.rotation();
+      if (!a.yawKnown_ || !(current == a.lastRotation_)) {
+        const Vec3 f = current * Vec3::forward();
+        a.yaw_ = std::atan2(f.x, f.z) * kRad2Deg;
+        a.yawKnown_ = true;
+      }
+      const float want = std::atan2(vx, vz) * kRad2Deg;
+      const float turn = deltaAngle(a.yaw_, want);
+      const float most = a.angularSpeed() * step;
+      a.yaw_ += std::clamp(turn, -most, most);
+      a.lastRotation_ = Quat::angleAxis(a.yaw_, Vec3::up());
+      t.setPositionAndRotation(pos, a.lastRotation_);
+      a.lastRotation_ = t.rotation();
     } else {
       t.setPosition(pos);
     }
