@@ -4,6 +4,7 @@
 #include "platform/kits/DailyRewards.h"
 #include "progress/GameLinks.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/HuntScenes.h"
 #include "scenes/MenuScenes.h"
 
 namespace savanna::scenes {
@@ -22,6 +23,7 @@ void registerGame(engine::Engine& e, const content::Content& content) {
 
   registerCommonTemplates(e, content);
   registerMenuScenes(e, content);
+  registerHuntScenes(e, content);
 }
 
 }  // namespace savanna::scenes

@@ -61,16 +61,11 @@ engine::Image* panel(engine::Object* parent, const std::string& name, const Plac
                      engine::Color color, bool active) {
   engine::Object* o = rect(parent, name, place, active);
   auto* img = o->addComponent<engine::Image>();
+  // The sprite carries the gold edge, so a panel adds no child of its own:
+  // scripts that address a panel's children by position find only the caller's.
   img->setSpriteId("ui/panel");
   img->setType(engine::ImageType::Sliced);
   img->setColor(color);
-  engine::Object* edge = child(o, "Edge");
-  stretch(edge);
-  auto* e = edge->addComponent<engine::Image>();
-  e->setSpriteId("ui/panel-edge");
-  e->setType(engine::ImageType::Sliced);
-  e->setColor(color::kEdge);
-  e->setRaycastTarget(false);
   return img;
 }
 

@@ -84,7 +84,7 @@ engine::Object* rect(engine::Object* parent, const std::string& name, const Plac
 engine::Object* layer(engine::Object* parent, const std::string& name, bool active = true);
 // A full-parent picture: a backdrop or the dimmer behind a popup.
 engine::Image* backdrop(engine::Object* parent, const std::string& name, engine::Color color);
-// A panel: brown, with a gold edge (a child "Edge").
+// A panel: brown, with a gold edge (drawn by its sprite; it adds no children).
 engine::Image* panel(engine::Object* parent, const std::string& name, const Place& place,
                      engine::Color color = color::kPanel, bool active = true);
 // A picture (an icon).
