@@ -13,10 +13,18 @@
 // walking speed is that of the creatures whose walk or run flag is on. The
 // navigation mesh is built once and loaded baked into each run.
 //
+// The creatures stand on their own physics layer, which does not collide with
+// the ground or with itself, as a level sets it up: they are placed by the
+// crowd, not by contacts, while rays and the player's body still meet them.
+// Wandering strolls steer without the crowd's velocity sampling (separation
+// and collision resolution still keep them apart); running creatures sample.
+//
 // Goal: at most 3 µs per creature per step at every N, and flat across N
 // (the largest N at most 1.5× the smallest, per creature).
 //
-// Usage: bench_creatures [--repeats R] [N ...]   (default: 3 repeats, N = 100 500 2000)
+// Usage: bench_creatures [--repeats R] [--no-baseline] [N ...]
+//        (default: 3 repeats, N = 100 500 2000; --no-baseline skips the raw
+//        Bullet run, for profiling ours alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +48,8 @@ namespace {
 
 using namespace benchutil::wander;
 using Clock = std::chrono::steady_clock;
+
+constexpr int kCreatureLayer = 8;
 
 engine::CreatureKind wandererKind() {
   engine::CreatureKind k;
@@ -65,6 +75,11 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
   engine::Engine e(config);
   auto& physics = engine::PhysicsWorld::of(e);
   physics.setGravity({0, -kGravity, 0});
+  // The creatures' layer, as a level sets it: they stand on the mesh, not on
+  // contacts, so they need none with the ground or with one another (the
+  // crowd keeps them apart); rays and the player's body still meet them.
+  physics.setLayersCollide(kCreatureLayer, 0, false);
+  physics.setLayersCollide(kCreatureLayer, kCreatureLayer, false);
   engine::Object* terrain = e.createObject("Terrain");
   terrain->transform().setPosition({-kHalfSize, 0, -kHalfSize});
   terrain->addComponent<engine::HeightfieldCollider>()->setHeights(kSamples, kSamples,
@@ -86,6 +101,7 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
   for (int i = 0; i < n; ++i) {
     V3 p = s.positions[static_cast<size_t>(i)];
     engine::Object* o = e.createObject("Creature", nullptr, false);
+    o->setLayer(kCreatureLayer);
     o->transform().setPosition({p.x, groundHeight(p.x, p.z), p.z});
     auto* cap = o->addComponent<engine::CapsuleCollider>();
     cap->setRadius(kRadius);
@@ -130,15 +146,18 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
 
 int main(int argc, char** argv) {
   int repeats = 3;
+  bool baseline = true;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--repeats" && i + 1 < argc) {
       repeats = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--no-baseline") {
+      baseline = false;
     } else if (std::atoi(arg.c_str()) > 0) {
       sizes.push_back(std::atoi(arg.c_str()));
     } else {
-      std::fprintf(stderr, "usage: %s [--repeats R] [N ...]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--repeats R] [--no-baseline] [N ...]\n", argv[0]);
       return 2;
     }
   }
@@ -174,6 +193,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r) {
       lastOurs = runCreatures(n, baked);
       ours.push_back(lastOurs.result.medianMs);
+      if (!baseline) continue;
       lastRaw = runRawBullet(n);
       raw.push_back(lastRaw.medianMs);
     }
@@ -181,8 +201,8 @@ int main(int argc, char** argv) {
     const double perCreature = o * 1000.0 / n;
     if (k == 0) smallest = perCreature;
     if (k + 1 == sizes.size()) largest = perCreature;
-    const bool checks =
-        lastOurs.result.checks.pass() && lastRaw.checks.pass() && lastOurs.offMesh == 0;
+    const bool checks = lastOurs.result.checks.pass() && (!baseline || lastRaw.checks.pass()) &&
+                        lastOurs.offMesh == 0;
     allChecks = allChecks && checks;
     allUnder = allUnder && perCreature <= 3.0;
     std::printf(

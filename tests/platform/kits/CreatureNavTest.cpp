@@ -209,3 +209,44 @@ TEST(CreatureOnMesh, LongSeededRunNeverLeavesTheMeshOrSinksIntoTheGround) {
   EXPECT_GT(states[static_cast<size_t>(CreatureState::Flee)], 0);
   EXPECT_GT(states[static_cast<size_t>(CreatureState::Chase)], 0);
 }
+
+TEST(CreatureOnMesh, AnimationFlagsFollowWhatTheCreatureDoesAndReachTheAnimator) {
+  Plain s;
+  makePlayer(s.e, {50, ground(50, 50), 50});
+  Creature* gazelle = s.spawn(preyKind(), 0, 0);
+  auto* anim = gazelle->object().getComponent<Animator>();
+  auto runUntil = [&](auto done) {
+    for (int i = 0; i < 1500 && !done(); ++i) s.e.step(kFrame);
+    return done();
+  };
+  ASSERT_TRUE(runUntil([&] { return gazelle->state() == CreatureState::Pause; }));
+  s.e.step(kFrame);
+  EXPECT_TRUE(gazelle->animFlags().idle);
+  EXPECT_FALSE(gazelle->animFlags().walk || gazelle->animFlags().run);
+
+  ASSERT_TRUE(runUntil([&] { return gazelle->animFlags().walk; }));
+  EXPECT_EQ(gazelle->state(), CreatureState::Wander);
+  s.e.step(kFrame);
+  EXPECT_TRUE(anim->getBool(Creature::kWalkParam));
+  EXPECT_FALSE(anim->getBool(Creature::kIdleParam));
+
+  // Held by the game (a hit stop): the kit leaves the flags as the game sets them.
+  NavMeshAgent* agent = gazelle->agent();
+  agent->setStopped(true);
+  CreatureAnimFlags frozen{};
+  frozen.idle = false;
+  frozen.alertIdle = true;
+  gazelle->animFlags() = frozen;
+  s.e.runFor(0.5, kFrame);
+  EXPECT_EQ(gazelle->animFlags(), frozen);
+  EXPECT_TRUE(anim->getBool(Creature::kAlertIdleParam));
+  agent->setStopped(false);
+
+  // A close noise: it bolts, at a run.
+  gazelle->hearNoise(gazelle->transform().position() + Vec3{0, 0, 3});
+  ASSERT_TRUE(runUntil([&] { return gazelle->animFlags().run; }));
+  EXPECT_EQ(gazelle->state(), CreatureState::Flee);
+  s.e.step(kFrame);
+  EXPECT_TRUE(anim->getBool(Creature::kRunParam));
+  EXPECT_FALSE(anim->getBool(Creature::kWalkParam));
+}

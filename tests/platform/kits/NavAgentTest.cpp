@@ -178,6 +178,29 @@ TEST(NavMeshAgent, StoppingDistanceResetAndWarp) {
   EXPECT_FALSE(a->isOnNavMesh());
 }
 
+TEST(NavMeshAgent, UnreachableDestinationEndsAtTheNearestReachablePoint) {
+  NavGeometry g = wallLevel();
+  // A walled pen round (10, 10): its inside is ground nobody outside can reach.
+  for (const NavBox& wall :
+       {NavBox{{10, 1, 7}, {3.5f, 2, 0.5f}, 0}, NavBox{{10, 1, 13}, {3.5f, 2, 0.5f}, 0},
+        NavBox{{7, 1, 10}, {0.5f, 2, 3.5f}, 0}, NavBox{{13, 1, 10}, {0.5f, 2, 3.5f}, 0}}) {
+    g.boxes.push_back(wall);
+  }
+  NavScene s(g);
+  NavMeshAgent* a = s.spawn({16, 0, -10});
+  ASSERT_TRUE(a->setDestination({10, 0, 10}));
+  s.run(20.0);
+  EXPECT_FALSE(a->hasPath());
+  EXPECT_TRUE(a->pathPartial());
+  const float d = flatDistance(a->transform().position(), {10, 0, 10});
+  EXPECT_GT(d, 3.5f);  // outside the pen,
+  EXPECT_LT(d, 6.0f);  // against its wall
+  EXPECT_GT(a->remainingDistance(), 3.5f);
+
+  ASSERT_TRUE(a->setDestination({16, 0, -10}));
+  EXPECT_FALSE(a->pathPartial());
+}
+
 TEST(NavMeshAgent, MovedFromOutsideItCarriesOnFromThere) {
   NavScene s;
   NavMeshAgent* a = s.spawn({15, 0, -10});

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "NavTestLevels.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/physics/HeightfieldCollider.h"
 
 using namespace engine;
 using namespace navtest;
@@ -213,6 +217,19 @@ TEST(NavMesh, SerialisedMeshAnswersLikeTheBuiltOne) {
             loaded->randomPointAround({0, 0, -5}, 10, r2));
 }
 
+TEST(NavMesh, ThreadedBuildGivesTheSameMesh) {
+  NavGeometry g = wallLevel();
+  g.cylinders.push_back({{-5, -0.5f, 5}, 1.0f, 3.0f});
+  NavBuildSettings one, four;
+  one.tileSize = four.tileSize = 32;
+  one.threads = 1;
+  four.threads = 4;
+  auto a = buildOrFail(g, one);
+  auto b = buildOrFail(g, four);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->serialize(), b->serialize());
+}
+
 TEST(NavMesh, DamagedDataGivesAClearErrorAndNoMesh) {
   NavBuildSettings s;
   s.tileSize = 32;
@@ -250,4 +267,76 @@ TEST(NavMesh, DamagedDataGivesAClearErrorAndNoMesh) {
     EXPECT_FALSE(NavMesh::deserialize(c.bytes, &error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
+}
+
+namespace {
+
+// The baked layout as serialize() writes it: a 24-byte header whose last 8
+// bytes are the FNV-1a checksum of the rest; then settings (40 bytes), mesh
+// parameters (28), bounds (24), the terrain (8 + 20 + 4 per sample), the tile
+// count (4), and per tile its size (4) and bytes.
+void resign(std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 24; i < bytes.size(); ++i) {
+    h ^= bytes[i];
+    h *= 1099511628211ull;
+  }
+  std::memcpy(bytes.data() + 16, &h, 8);
+}
+
+}  // namespace
+
+TEST(NavMesh, ATileThatDisagreesWithItselfIsRefusedEvenWithAGoodChecksum) {
+  NavGeometry g = wallLevel();
+  auto built = buildOrFail(g);
+  ASSERT_TRUE(built);
+  const std::vector<uint8_t> good = built->serialize();
+  const size_t samples = g.terrain.heights.size();
+  const size_t firstTile = 24 + 40 + 28 + 24 + 8 + 20 + 4 * samples + 4 + 4;
+  ASSERT_LT(firstTile + 64, good.size());
+  struct Case {
+    const char* what;
+    size_t offset;  // within the first tile
+    int32_t value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wrong tile magic", 0, 0x12345678, "not a navigation tile"},
+      {"more polygons than bytes", 24, 1 << 20, "cut short"},
+      {"negative vertex count", 28, -5, "impossible count"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    std::memcpy(bytes.data() + firstTile + c.offset, &c.value, 4);
+    resign(bytes);
+    std::string error;
+    EXPECT_FALSE(NavMesh::deserialize(bytes, &error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(NavTerrain, FromColliderPlacesTheGridWhereItsObjectStands) {
+  Engine e;
+  Object* ground = e.createObject("Terrain");
+  ground->transform().setPosition({-20, 1, -10});
+  auto* field = ground->addComponent<HeightfieldCollider>();
+  // 41 × 21 samples, 1 m apart; a step of 0.3 m along x halfway.
+  std::vector<float> h(41 * 21);
+  for (int r = 0; r < 21; ++r) {
+    for (int c = 0; c < 41; ++c) h[static_cast<size_t>(r) * 41 + c] = c >= 20 ? 0.3f : 0.0f;
+  }
+  ASSERT_TRUE(field->setHeights(41, 21, h));
+  const NavTerrain t = NavTerrain::fromCollider(*field);
+  EXPECT_EQ(t.columns, 41);
+  EXPECT_EQ(t.rows, 21);
+  EXPECT_EQ(t.origin, (Vec3{-20, 1, -10}));
+  NavGeometry g;
+  g.terrain = t;
+  auto mesh = buildOrFail(g);
+  ASSERT_TRUE(mesh);
+  EXPECT_NEAR(mesh->boundsMin().x, -20.0f, 1e-4f);
+  EXPECT_NEAR(mesh->boundsMax().z, 10.0f, 1e-4f);
+  EXPECT_NEAR(*mesh->heightAt({-10, 1, 0}), 1.0f, 1e-3f);
+  EXPECT_NEAR(*mesh->heightAt({10, 1, 0}), 1.3f, 1e-3f);
+  EXPECT_FALSE(mesh->nearestPoint({30, 1, 0}));
 }

@@ -105,8 +105,8 @@ void Creature::onEnable() {
   if (NavMeshAgent* a = agent_.get()) {
     a->setRadius(kind_.radius);
     a->setAngularSpeed(kind_.turnSpeed);
-    a->setSpeed(kind_.walkSpeed);
-    speedSet_ = kind_.walkSpeed;
+    speedSet_ = -1.0f;
+    setGait(*a, kind_.walkSpeed);
     if (!a->enabled()) a->setEnabled(true);
   }
   animator_ = getComponent<Animator>();
@@ -409,10 +409,7 @@ void Creature::startWander(double now) {
   }
   lastDestination_ = *p;
   state_ = CreatureState::Wander;
-  if (speedSet_ != kind_.walkSpeed) {
-    a->setSpeed(kind_.walkSpeed);
-    speedSet_ = kind_.walkSpeed;
-  }
+  setGait(*a, kind_.walkSpeed);
 }
 
 void Creature::startAlert(Vec3 toward, double now) {
@@ -663,14 +660,20 @@ void Creature::fireProjectile(const AttackType& attack) {
 void Creature::moveTo(Vec3 point, float speed) {
   NavMeshAgent* a = agent_.get();
   if (!a || !a->enabled()) return;
-  if (speedSet_ != speed) {
-    a->setSpeed(speed);
-    speedSet_ = speed;
-  }
+  setGait(*a, speed);
   if (a->hasPath() && (point - lastDestination_).sqrLength() < kReplanDistance * kReplanDistance) {
     return;
   }
   if (a->setDestination(point)) lastDestination_ = point;
+}
+
+void Creature::setGait(NavMeshAgent& a, float speed) {
+  if (speedSet_ == speed) return;
+  a.setSpeed(speed);
+  speedSet_ = speed;
+  // Steering round the others is sampled finely only when it matters: at a
+  // run. A stroll gets the cheap kind, which is most of a level's crowd.
+  a.setAvoidance(speed > kind_.walkSpeed ? NavAvoidance::Medium : NavAvoidance::None);
 }
 
 void Creature::standStill() {

@@ -180,6 +180,7 @@ class Creature : public Script {
   [[nodiscard]] bool threatKnown(double now) const;
   [[nodiscard]] float meleeReach() const;
   void moveTo(Vec3 point, float speed);
+  void setGait(NavMeshAgent& agent, float speed);
   void standStill();
   void faceToward(Vec3 point, float dt);
   void updateFlags(float dt);

@@ -1,3 +1,8 @@
+// The navigation mesh over Recast (build) and Detour (queries).
+//
+// Sections: the mesh's library objects · geometry prepared for the tile builds ·
+// one tile's build · checks of settings and geometry · the baked form and its
+// checks · NavTerrain · build, serialize, deserialize · queries.
 #include "platform/kits/nav/NavMesh.h"
 
 #include <DetourAlloc.h>
@@ -538,7 +543,7 @@ constexpr int align4(int x) {
 
 // Checks that a tile's counts fit its size and its indices stay inside it,
 // so that the library never reads past the data.
-std::string checkTile(const uint8_t* data, int size) {
+std::string checkTile(const uint8_t* data, int size, int maxPolys) {
   if (size < static_cast<int>(sizeof(dtMeshHeader))) return "a tile is shorter than its header";
   dtMeshHeader h;
   std::memcpy(&h, data, sizeof(h));
@@ -559,6 +564,7 @@ std::string checkTile(const uint8_t* data, int size) {
                        align4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount) +
                        align4(static_cast<int>(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
   if (need > size) return "a tile is cut short";
+  if (h.polyCount > maxPolys) return "a tile has more polygons than the mesh can address";
   if (h.detailMeshCount != 0 && h.detailMeshCount != h.polyCount)
     return "a tile's surface detail does not match its polygons";
   if (h.offMeshConCount != 0) return "a tile has links this game does not make";
@@ -766,6 +772,9 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry,
     if (failure.empty() && !tile.error.empty()) failure = tile.error;
     if (!tile.data) continue;
     if (failure.empty() &&
+        reinterpret_cast<const dtMeshHeader*>(tile.data)->polyCount > params.maxPolys)
+      failure = "a tile has more polygons than the mesh can address; use smaller tiles";
+    if (failure.empty() &&
         dtStatusSucceed(m.nav->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
       tile.data = nullptr;
       continue;
@@ -893,7 +902,7 @@ std::unique_ptr<NavMesh> NavMesh::deserialize(std::span<const uint8_t> bytes, st
     uint32_t size = 0;
     if (!r.get(size) || size > r.left()) return fail("cut short in tile " + std::to_string(i));
     const uint8_t* src = bytes.data() + kHeaderSize + r.at;
-    if (std::string why = checkTile(src, static_cast<int>(size)); !why.empty())
+    if (std::string why = checkTile(src, static_cast<int>(size), maxPolys); !why.empty())
       return fail(why + " (tile " + std::to_string(i) + ")");
     auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
     if (!data) return fail("out of memory");

@@ -64,7 +64,12 @@ class NavMeshAgent : public Script {
   // The destination as snapped onto the mesh (the object's position when none).
   [[nodiscard]] Vec3 destination() const;
   // Has a destination it has not reached yet (its path may still be planned).
+  // Turns false on arrival: within the stopping distance, held just short of
+  // it by the agents around, or at the end of a partial path.
   [[nodiscard]] bool hasPath() const;
+  // The destination cannot be reached (another island, walled in): the path
+  // leads to the reachable point nearest to it.
+  [[nodiscard]] bool pathPartial() const;
   // A destination was set but its path is not planned yet.
   [[nodiscard]] bool pathPending() const;
   // Distance left along the path (the straight distance to the destination

@@ -1,4 +1,4 @@
-// The navigation system and its agents: a DetourCrowd over the current mesh.
+// The navigation system: a DetourCrowd over the current mesh, and its side of the agents.
 #include "platform/kits/nav/NavigationSystem.h"
 
 #include <DetourCommon.h>
@@ -334,146 +334,55 @@ void NavigationSystem::stepCrowd(double dt) {
   }
 }
 
-// ---- NavMeshAgent ---------------------------------------------------------------------------
+// ---- The crowd's side of an agent ----------------------------------------------------------
 
-NavMeshAgent::~NavMeshAgent() {
-  if (system_) system_->detach(*this);
-}
-
-NavigationSystem* NavMeshAgent::system() const {
-  return system_;
-}
-
-void NavMeshAgent::pushParams() {
-  paramsDirty_ = true;
-}
-
-void NavMeshAgent::setSpeed(float v) {
-  speed_ = std::max(v, 0.0f);
-  pushParams();
-}
-void NavMeshAgent::setAcceleration(float v) {
-  acceleration_ = std::max(v, 0.0f);
-  pushParams();
-}
-void NavMeshAgent::setRadius(float v) {
-  radius_ = std::max(v, 0.01f);
-  pushParams();
-}
-void NavMeshAgent::setHeight(float v) {
-  height_ = std::max(v, 0.01f);
-  pushParams();
-}
-void NavMeshAgent::setAvoidance(NavAvoidance q) {
-  avoidance_ = q;
-  pushParams();
-}
-
-void NavMeshAgent::onEnable() {
-  NavigationSystem::of(engine()).attach(*this);
-}
-
-void NavMeshAgent::onDisable() {
-  if (system_) system_->detach(*this);
-}
-
-void NavMeshAgent::onDestroy() {
-  if (system_) system_->detach(*this);
-}
-
-bool NavMeshAgent::setDestination(Vec3 target) {
-  NavigationSystem* sys = system_;
-  if (!sys || !sys->mesh()) {
-    if (sys) sys->reportNoMesh(*this);
-    return false;
-  }
-  if (slot_ < 0 || !sys->crowd()) return false;
+bool NavigationSystem::requestMove(NavMeshAgent& agent, Vec3 target, Vec3& snapped) {
+  if (!mesh_ || !crowd_ || agent.slot_ < 0) return false;
   float pos[3];
-  const dtPolyRef ref = snap(*sys->mesh(), target, pos);
+  const dtPolyRef ref = snap(*mesh_, target, pos);
   if (!ref) return false;
-  destination_ = navkit::groundPoint(*sys->mesh(), vec(pos));
-  hasDestination_ = true;
-  arrived_ = false;
-  if (!stopped_) sys->crowd()->crowd->requestMoveTarget(slot_, ref, pos);
+  snapped = navkit::groundPoint(*mesh_, vec(pos));
+  if (!agent.stopped_) crowd_->crowd->requestMoveTarget(agent.slot_, ref, pos);
   return true;
 }
 
-Vec3 NavMeshAgent::destination() const {
-  return hasDestination_ ? destination_ : transform().position();
+void NavigationSystem::resetMove(NavMeshAgent& agent) {
+  if (crowd_ && agent.slot_ >= 0) crowd_->crowd->resetMoveTarget(agent.slot_);
 }
 
-bool NavMeshAgent::hasPath() const {
-  return hasDestination_ && !arrived_;
-}
-
-bool NavMeshAgent::pathPending() const {
-  if (!hasPath() || stopped_ || slot_ < 0 || !system_ || !system_->crowd()) return false;
-  const dtCrowdAgent* ag = system_->crowd()->crowd->getAgent(slot_);
+bool NavigationSystem::movePending(const NavMeshAgent& agent) const {
+  if (!crowd_ || agent.slot_ < 0) return false;
+  const dtCrowdAgent* ag = crowd_->crowd->getAgent(agent.slot_);
   return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
          ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
          ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
-float NavMeshAgent::remainingDistance() const {
-  if (!hasDestination_) return 0.0f;
-  const Vec3 here = transform().position() - Vec3{0, baseOffset_, 0};
-  const float straight = distance(here, destination_);
-  if (arrived_ || slot_ < 0 || !system_ || !system_->crowd()) return straight;
-  const dtCrowdAgent* ag = system_->crowd()->crowd->getAgent(slot_);
+bool NavigationSystem::movePartial(const NavMeshAgent& agent) const {
+  if (!crowd_ || agent.slot_ < 0) return false;
+  const dtCrowdAgent* ag = crowd_->crowd->getAgent(agent.slot_);
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
+    return false;
+  const float* end = ag->corridor.getTarget();
+  return std::hypot(end[0] - agent.destination_.x, end[2] - agent.destination_.z) > 0.1f;
+}
+
+float NavigationSystem::pathDistance(const NavMeshAgent& agent, float straight) const {
+  if (!crowd_ || agent.slot_ < 0) return straight;
+  const dtCrowdAgent* ag = crowd_->crowd->getAgent(agent.slot_);
   if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0) return straight;
   // Along the corners the crowd steers by; past the last one it knows, straight on.
   float len = 0.0f;
-  Vec3 prev = vec(ag->npos);
+  float px = ag->npos[0], pz = ag->npos[2];
   for (int i = 0; i < ag->ncorners; ++i) {
-    const Vec3 c = vec(&ag->cornerVerts[3 * i]);
-    len += distance(Vec3{prev.x, 0, prev.z}, Vec3{c.x, 0, c.z});
-    prev = c;
+    const float* c = &ag->cornerVerts[3 * i];
+    len += std::hypot(c[0] - px, c[2] - pz);
+    px = c[0];
+    pz = c[2];
   }
   if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
-    len += distance(Vec3{prev.x, 0, prev.z}, Vec3{destination_.x, 0, destination_.z});
+    len += std::hypot(agent.destination_.x - px, agent.destination_.z - pz);
   return len;
-}
-
-void NavMeshAgent::resetPath() {
-  hasDestination_ = false;
-  arrived_ = false;
-  if (slot_ >= 0 && system_ && system_->crowd()) system_->crowd()->crowd->resetMoveTarget(slot_);
-}
-
-void NavMeshAgent::setStopped(bool stopped) {
-  if (stopped == stopped_) return;
-  stopped_ = stopped;
-  if (slot_ < 0 || !system_ || !system_->crowd()) return;
-  if (stopped) {
-    system_->crowd()->crowd->resetMoveTarget(slot_);
-  } else if (hasPath()) {
-    float pos[3];
-    if (const dtPolyRef ref = snap(*system_->mesh(), destination_, pos))
-      system_->crowd()->crowd->requestMoveTarget(slot_, ref, pos);
-  }
-}
-
-bool NavMeshAgent::warp(Vec3 position) {
-  NavigationSystem* sys = system_;
-  hasDestination_ = false;
-  arrived_ = false;
-  if (!sys || !sys->mesh()) {
-    transform().setPosition(position);
-    lastWritten_ = position;
-    if (sys) sys->reportNoMesh(*this);
-    return false;
-  }
-  float pos[3];
-  if (!snap(*sys->mesh(), position - Vec3{0, baseOffset_, 0}, pos)) {
-    sys->leave(*this);
-    transform().setPosition(position);
-    lastWritten_ = position;
-    return false;
-  }
-  transform().setPosition(position);
-  sys->leave(*this);
-  sys->join(*this);
-  return slot_ >= 0;
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 
@@ -72,8 +73,18 @@ class NavigationSystem : public EngineSystem {
  private:
   friend class NavMeshAgent;
   void rebuildCrowd(int capacity, float maxRadius);
+  // Puts the agent in the crowd where its object stands (on the mesh), or
+  // leaves it out when no mesh is near; takes it out again.
   void join(NavMeshAgent& agent);
   void leave(NavMeshAgent& agent);
+  // The crowd's side of an agent's calls. requestMove snaps the target onto
+  // the mesh (false when none is near) and heads there unless stopped.
+  bool requestMove(NavMeshAgent& agent, Vec3 target, Vec3& snapped);
+  void resetMove(NavMeshAgent& agent);
+  [[nodiscard]] bool movePending(const NavMeshAgent& agent) const;
+  [[nodiscard]] bool movePartial(const NavMeshAgent& agent) const;
+  // Along the planned path, or `straight` when there is none yet.
+  [[nodiscard]] float pathDistance(const NavMeshAgent& agent, float straight) const;
 
   std::unique_ptr<NavMesh> mesh_;
   std::unique_ptr<Crowd> crowd_;
