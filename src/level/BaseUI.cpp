@@ -6,6 +6,7 @@
 
 #include "ads/UltimatePluginManager.h"
 #include "level/ButtonWiring.h"
+#include "level/GameManager.h"
 #include "level/InGameController.h"
 #include "menus/GenericPopUp.h"
 #include "platform/core/Engine.h"
@@ -18,11 +19,6 @@
 #include "progress/SoundController.h"
 #include "progress/SoundManager.h"
 #include "progress/StoreManager.h"
-
-#if __has_include("level/GameManager.h")
-#include "level/GameManager.h"
-#define SAVANNA_HAS_GAME_MANAGER 1
-#endif
 
 namespace savanna {
 
@@ -57,11 +53,8 @@ SoundController* audibleSound() {
 
 // The level's count of required kills so far, or 0 without a level controller.
 float levelKills() {
-#ifdef SAVANNA_HAS_GAME_MANAGER
-  if (GameManager* level = GameManager::Instance)
-    return static_cast<float>(level->totalTargetsKill);
-#endif
-  return 0.0f;
+  GameManager* level = GameManager::Instance();
+  return level ? static_cast<float>(level->totalTargetsKill) : 0.0f;
 }
 
 }  // namespace

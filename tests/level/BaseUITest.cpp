@@ -7,6 +7,7 @@
 
 #include "InGameTestSupport.h"
 #include "level/BaseUI.h"
+#include "level/GameManager.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/kits/TweenSystem.h"
 #include "platform/ui/Slider.h"
@@ -90,6 +91,26 @@ TEST_F(BaseUITest, TheRevealFollowsItsTimelineAndFreezesTheGameAtItsEnd) {
     EXPECT_EQ(hits, 5u + static_cast<size_t>(buttons));
     EXPECT_EQ(panel->TotalKillText->text(), "0") << "no level controller: no kills";
   }
+}
+
+TEST_F(BaseUITest, TheKillRowCountsTheLevelControllersKillsTakenWhenTheRevealStarts) {
+  auto* level = e.createObject("Level")->addComponent<GameManager>();
+  level->totalTargetsKill = 7;
+  reveal("PrefabUI/MissionCompleted", "Complete");
+  level->totalTargetsKill = 9;  // later kills are not counted
+  EXPECT_EQ(panel->totalKill, 7.0f);
+  frames(static_cast<int>(2.5 / kFrame) - 1);
+  EXPECT_EQ(panel->TotalKillText->text(), "") << "the count-up follows the kill row's beat";
+  frames(1);
+  EXPECT_EQ(panel->TotalKillText->text(), "7");
+  size_t ticks = 0;
+  for (const Event& ev : e.events().ofKind("sound.oneshot")) {
+    ticks += ev.subject == "tick" &&
+             ev.detail == SoundController::Instance()->typeSoundSource->object().path();
+  }
+  EXPECT_EQ(ticks, 1u) << "one step: the step is the total";
+  seconds(1.1);
+  EXPECT_TRUE(element("MainPanel/RewardRow")->activeSelf());
 }
 
 struct CreditCase {
