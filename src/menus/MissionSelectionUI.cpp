@@ -68,6 +68,15 @@ void MissionSelectionUI::SelectedMission(const std::string& MissionName) {
   UpdateCurrentMissionUI(MissionName);
 }
 
+void MissionSelectionUI::connectLevelButtons() {
+  for (size_t i = 0; i < SelectionButtons.size(); ++i) {
+    const int level = static_cast<int>(i);
+    bindClick(SelectionButtons[i].get(), this,
+              "MissionSelectionUI.LevelSelectionPressed(" + std::to_string(level) + ")",
+              [level](MissionSelectionUI& grid) { grid.LevelSelectionPressed(level); });
+  }
+}
+
 void MissionSelectionUI::RateUsPop() {
   if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
   MainUIController* menu = ref_MainUIController.get();

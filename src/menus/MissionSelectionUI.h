@@ -47,6 +47,9 @@ class MissionSelectionUI : public engine::Script {
   void SelectedMission(const std::string& MissionName);
   // The rate-us popup (spaced message, "LATER"); nothing without the navigator's template.
   void RateUsPop();
+  // Wires each level button to LevelSelectionPressed with its own index, named
+  // "MissionSelectionUI.LevelSelectionPressed(<index>)".
+  void connectLevelButtons();
   // Nothing: the grid shows no popup after a level.
   void ShowPopUpAfterLevelUp() {}
 

@@ -44,10 +44,12 @@ void WeaponSelectionUI::checkWeaponStatus() {
   if (!arsenal) return;
   // Rows beyond the catalogue have no gun to show and are left as they are.
   const size_t rows = std::min(WeaponBuyBtn.size(), arsenal->AllWeapons.size());
+  // Nothing changes the equipped gun during the redraw, so it is read once.
+  const std::string equippedName = arsenal->GetEquipedWeapon();
   for (size_t i = 0; i < rows; ++i) {
     const std::string& name = arsenal->AllWeapons[i].WeaponName;
     const std::string status = arsenal->GetWeaponStatus(name);
-    const bool equipped = arsenal->GetEquipedWeapon() == name;
+    const bool equipped = equippedName == name;
     const bool owned = !equipped && status == AnimalsStoreController::kPurchased;
     show(WeaponBuyBtn, i, !equipped && !owned);
     show(WeaponEquipButton, i, owned);

@@ -93,6 +93,16 @@ TEST_F(MissionSelectionTest, GridLocksAboveTheSelectedMissionsUnlockedLevel) {
   selection->LevelSelectionPressed(0);
   EXPECT_EQ(clicks(), before + 1);
   EXPECT_EQ(selection->CashText->text(), "100");
+
+  selection->SelectedMission("Basic Mission");
+  menu->OpenMenu("LevelSelection");
+  selection->connectLevelButtons();
+  EXPECT_EQ(selection->SelectionButtons[2]->handlerNames(),
+            (std::vector<std::string>{"MissionSelectionUI.LevelSelectionPressed(2)"}));
+  EXPECT_TRUE(selection->SelectionButtons[2]->click());
+  EXPECT_EQ(missions()->SelectedLevel, 2);
+  EXPECT_FALSE(selection->SelectionButtons[4]->click()) << "a locked level cannot be pressed";
+  EXPECT_EQ(missions()->SelectedLevel, 2);
 }
 
 TEST_F(MissionSelectionTest, GridRateUsPopUpIsSpacedWithLater) {
