@@ -13,6 +13,8 @@
 #include "platform/core/Random.h"
 #include "platform/kits/nav/NavMesh.h"
 #include "platform/kits/nav/NavigationSystem.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 
 using namespace engine;
 using namespace navtest;
@@ -21,11 +23,20 @@ namespace {
 
 constexpr double kStep = 0.02;
 
+NavigationSystem& systemsOf(Engine& e, bool physicsFirst) {
+  if (physicsFirst) (void)PhysicsWorld::of(e);
+  return NavigationSystem::of(e);
+}
+
 struct NavScene {
   Engine engine;
-  NavigationSystem& nav = NavigationSystem::of(engine);
+  NavigationSystem& nav;
 
-  explicit NavScene(const NavGeometry& g = wallLevel()) { nav.setMesh(buildOrFail(g)); }
+  // With `physicsFirst` the physics system steps before the navigation one.
+  explicit NavScene(const NavGeometry& g = wallLevel(), bool physicsFirst = false)
+      : nav(systemsOf(engine, physicsFirst)) {
+    nav.setMesh(buildOrFail(g));
+  }
 
   NavMeshAgent* spawn(Vec3 at, float radius = 0.4f, float speed = 3.0f) {
     Object* o = engine.createObject("Animal");
@@ -79,6 +90,24 @@ TEST(NavMeshAgent, WalksRoundTheWallToItsDestinationOnTheGround) {
   const Vec3 there = a->transform().position();
   s.run(1.0);
   EXPECT_LT(flatDistance(a->transform().position(), there), 0.05f);
+}
+
+TEST(NavMeshAgent, ItsColliderIsWhereTheAgentIsWhenTheStepEnds) {
+  NavScene s(wallLevel(), true);
+  PhysicsWorld& physics = PhysicsWorld::of(s.engine);
+  NavMeshAgent* a = s.spawn({15, 0, -10}, 0.4f, 6.0f);
+  auto* body = a->object().addComponent<CapsuleCollider>();
+  body->setRadius(0.4f);
+  body->setHeight(1.2f);
+  body->setCenter({0, 0.6f, 0});
+  ASSERT_TRUE(a->setDestination({15, 0, 10}));
+  s.run(1.0);  // at full speed: 12 cm a step
+  ASSERT_GT(a->velocity().length(), 5.0f);
+  // Just inside its leading edge: a collider left a step behind is missed.
+  const Vec3 nose = a->transform().position() + Vec3{0, 0, 0.3f};
+  auto hit = physics.raycast(nose + Vec3{0, 5, 0}, Vec3::down(), 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider.get(), body);
 }
 
 TEST(NavMeshAgent, TwoAgentsNeverOverlap) {

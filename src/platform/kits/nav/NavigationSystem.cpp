@@ -17,6 +17,7 @@
 #include "platform/core/Transform.h"
 #include "platform/kits/nav/NavMesh.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -258,8 +259,13 @@ void NavigationSystem::reportNoMesh(const NavMeshAgent& agent) {
                "' (and any other) stays where it is");
 }
 
-void NavigationSystem::physicsStep(Engine&, double dt) {
+void NavigationSystem::physicsStep(Engine& engine, double dt) {
   stepCrowd(dt);
+  // The agents' colliders go where the agents went now, not a step later, so
+  // rays cast before the next step see them where they are drawn.
+  if (crowd_ && crowd_->count > 0) {
+    if (PhysicsWorld* physics = engine.findSystem<PhysicsWorld>()) physics->syncTransforms();
+  }
 }
 
 void NavigationSystem::sceneUnloaded(Engine&) {

@@ -5,8 +5,9 @@
 // steers every enabled agent with a destination: along its path, kept apart
 // from the others (separation and collision resolution) and steering round
 // them (obstacle avoidance), then each agent writes its new placement into its
-// object's transform. The crowd steps on the fixed physics step only, so a run
-// repeats exactly.
+// object's transform, and the physics world (if any) takes the new placements
+// of their colliders at once. The crowd steps on the fixed physics step only,
+// so a run repeats exactly.
 //
 // Loading a scene drops the mesh (the level sets its own); agents kept across
 // loads wait, standing still, until a mesh is set and then rejoin where they
