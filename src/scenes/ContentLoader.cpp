@@ -407,6 +407,7 @@ Characters parseCharacters(const Node& root) {
 // ---- missions ------------------------------------------------------------------------------
 
 constexpr std::string_view kHuntScene = "GamePlay-Light";
+constexpr std::string_view kCalendarKeyPrefix = "DailyReward.";
 constexpr std::string_view kSurvivalScene = "ArabicScene";
 
 std::vector<Mission> parseMissions(const Node& root) {
@@ -770,8 +771,10 @@ std::vector<DrivingLayout> parseDriving(const Node& root) {
 
 void checkKeyNames(const Content& c, const Node& missionsRoot, const Node& charactersRoot) {
   const auto& keys = gamePreferenceKeys();
+  // The daily-reward calendar keeps its state under keys of its own prefix.
   auto isKey = [&](const std::string& name) {
-    return std::find(keys.begin(), keys.end(), name) != keys.end();
+    return std::find(keys.begin(), keys.end(), name) != keys.end() ||
+           name.rfind(kCalendarKeyPrefix, 0) == 0;
   };
   for (size_t i = 0; i < c.missions.size(); ++i) {
     if (isKey(c.missions[i].name)) {
@@ -839,8 +842,9 @@ const std::vector<std::string>& gamePreferenceKeys() {
       k.emplace_back(v);
     }
     // Keys of the menus and the level's settings.
-    for (const char* v : {"Sensitivity", "Music", "Sound", "Level2_RateUs", "Level5_RateUs",
-                          "Level8_RateUs", "hasUnlockAnimal", "PrivacyPolicy", "unlockedAll"}) {
+    for (const char* v :
+         {"Sensitivity", "Music", "Sound", "Level2_RateUs", "Level5_RateUs", "Level8_RateUs",
+          "hasUnlockAnimal", "PrivacyPolicy", "unlockedAll", "DrivingLevel"}) {
       k.emplace_back(v);
     }
     return k;

@@ -4,6 +4,7 @@
 #include "platform/kits/DailyRewards.h"
 #include "progress/GameLinks.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/DrivingScene.h"
 #include "scenes/HuntScenes.h"
 #include "scenes/MenuScenes.h"
 
@@ -24,6 +25,7 @@ void registerGame(engine::Engine& e, const content::Content& content) {
   registerCommonTemplates(e, content);
   registerMenuScenes(e, content);
   registerHuntScenes(e, content);
+  registerDrivingScene(e, content);
 }
 
 }  // namespace savanna::scenes

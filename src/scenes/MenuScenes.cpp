@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "level/PauseMenuScript.h"
 #include "menus/AnimalUIController.h"
 #include "menus/DailyBonusIntegration.h"
 #include "menus/MainMenuTutorial.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Slider.h"
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
+#include "scenes/LevelStarter.h"
 #include "scenes/ShowWhenNoneShown.h"
 #include "scenes/UiBuilder.h"
 
@@ -149,10 +151,10 @@ void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
 //   MainMenu (screen 0)
 //     Title, Coins, BasicMissionButton, AdvancedMissionButton, ModesButton,
 //     StoreButton, CashStoreButton, DailyBonusButton, FreeCashButton,
-//     SettingsButton, RateUsButton, PrivacyButton, QuitButton, NoAdsBadge
+//     SettingsButton, RateUsButton, PrivacyButton, QuitButton, DrivingButton, NoAdsBadge
 engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, engine::Object*& noAds,
                                 engine::Text*& coins, engine::Button*& daily,
-                                std::vector<engine::Button*>& steps) {
+                                engine::Button*& drive, std::vector<engine::Button*>& steps) {
   engine::Object* s = ui::layer(m.canvas, "MainMenu", false);
   ui::backdrop(s, "Background", {0.80f, 0.66f, 0.40f, 1.0f});
   ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(40, 900, 90), 56, true);
@@ -178,6 +180,8 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                                        Place::topLeft(440, 20, 180, 64), color::kSecondary, 26);
   engine::Button* quit =
       ui::button(s, "QuitButton", "QUIT", Place::topRight(380, 20, 140, 64), color::kSecondary, 26);
+  drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomCenter(40, 300, 90),
+                     color::kSecondary);
   noAds = &ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(540, 28, 200, 48), 22, true)
                ->object();
 
@@ -238,7 +242,7 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
                                  engine::Text*& coinsOut) {
   engine::Object* s = ui::layer(m.canvas, "LevelSelection", false);
   ui::label(s, "Title", "CHOOSE LEVEL AND ANIMAL", Place::topCenter(24, 900, 64), 44, true);
-  coinsOut = coinCounter(s);
+  coinsOut = nullptr;
 
   size_t levelButtons = 0;
   for (const content::Mission& mission : c.missions) {
@@ -483,8 +487,9 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   engine::Object* noAds = nullptr;
   engine::Text* coins = nullptr;
   engine::Button* daily = nullptr;
+  engine::Button* drive = nullptr;
   std::vector<engine::Button*> tutorialTargets;
-  engine::Object* mainScreen = buildMainScreen(c, m, noAds, coins, daily, tutorialTargets);
+  engine::Object* mainScreen = buildMainScreen(c, m, noAds, coins, daily, drive, tutorialTargets);
   MissionSelectionUI* grid = nullptr;
   AnimalUIController* carousel = nullptr;
   engine::Text* levelCoins = nullptr;
@@ -578,7 +583,88 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   bindClick(grant, tut, call("MainMenuTutorial", "ForVideoUnlockAll"),
             [](MainMenuTutorial& t) { t.ForVideoUnlockAll(); });
 
+  // The driving mode starts the way its own restart does: "GamePlay" behind the loading bar.
+  auto* driving = navObject->addComponentWith<PauseMenuScript>([&](PauseMenuScript& p) {
+    p.LoadingPanle = loading;
+    p.LoadingBar = bar;
+  });
+  driving->connectButton(*drive, "restartButtonClicked");
+
   buildDailyBonus(e, c, m, daily);
+}
+
+// ---- the level-selection scene
+// -------------------------------------------------------------------
+
+//   LevelSelectionCanvas
+//     Missions/<mission name>      one button per catalogue mission
+//     MissionPanel                 MissionManagerUI: Name, Level, Objective, Xp, Cash,
+//                                  PreviousButton, NextButton
+//     StartButton, BackButton, LoadingPanel
+void buildLevelSelection(engine::Engine& e, const content::Content& c) {
+  engine::Object* canvas = ui::canvas(e, "LevelSelectionCanvas", 0);
+  ui::backdrop(canvas, "Background", {0.42f, 0.33f, 0.20f, 1.0f});
+  ui::label(canvas, "Title", "MISSIONS", Place::topCenter(24, 800, 64), 48, true);
+  engine::Object* list = ui::rect(canvas, "Missions", Place::at({0, 0.5f}, {40, 0}, {340, 520}));
+  std::vector<std::pair<engine::Button*, std::string>> missionButtons;
+  for (size_t i = 0; i < c.missions.size(); ++i) {
+    engine::Button* b = ui::button(list, c.missions[i].name, c.missions[i].name,
+                                   Place::topLeft(0, static_cast<float>(i) * 100.0f, 340, 84),
+                                   color::kSecondary, 26);
+    missionButtons.emplace_back(b, c.missions[i].name);
+  }
+  engine::Object* panel =
+      &ui::panel(canvas, "MissionPanel", Place::at({1, 0.5f}, {-40, 0}, {780, 520}))->object();
+  engine::Text* name = ui::label(panel, "Name", "", Place::topCenter(24, 700, 60), 40, true);
+  engine::Text* counter = ui::label(panel, "Level", "", Place::topCenter(90, 300, 44), 30, true);
+  engine::Text* objective =
+      ui::label(panel, "Objective", "", Place::center(0, 20, 700, 160), 28, false);
+  engine::Text* xp = ui::label(panel, "Xp", "", Place::bottomLeft(40, 110, 300, 44), 28, true,
+                               engine::TextAlignment::MiddleLeft);
+  engine::Text* cash = ui::label(panel, "Cash", "", Place::bottomRight(40, 110, 300, 44), 28, true,
+                                 engine::TextAlignment::MiddleRight);
+  engine::Button* prev = ui::button(panel, "PreviousButton", "<",
+                                    Place::bottomLeft(40, 24, 120, 70), color::kSecondary, 40);
+  engine::Button* next = ui::button(panel, "NextButton", ">", Place::bottomRight(40, 24, 120, 70),
+                                    color::kSecondary, 40);
+  auto* ui = panel->addComponentWith<MissionManagerUI>([&](MissionManagerUI& m) {
+    m.MissionNameText = name;
+    m.LevelNoText = counter;
+    m.MSG = objective;
+    m.XPText = xp;
+    m.CashText = cash;
+    m.Typesound = sound("typing");
+  });
+  engine::Button* start =
+      ui::button(canvas, "StartButton", "START", Place::bottomRight(40, 30, 260, 90));
+  engine::Button* back = ui::button(canvas, "BackButton", "BACK",
+                                    Place::bottomLeft(40, 30, 220, 90), color::kSecondary);
+  engine::Object* loading = ui::layer(canvas, "LoadingPanel", false);
+  ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});
+  ui::label(loading, "Title", "LOADING...", Place::center(0, 60, 800, 80), 48, true);
+  engine::Image* bar =
+      ui::bar(loading, "LoadingBar", Place::center(0, -40, 800, 28), color::kGold, 0);
+
+  engine::Object* flow = e.createObject("LevelSelection");
+  auto* starter = flow->addComponentWith<LevelStarter>([&](LevelStarter& s) {
+    s.LoadingPanle = loading;
+    s.LoadingBar = bar;
+  });
+  auto* modes = flow->addComponent<MissionSelection>();
+
+  for (auto& [b, mission] : missionButtons) {
+    std::string m = mission;
+    bindClick(b, ui, call("MissionManagerUI", "SelectedMission", quoted(m)),
+              [m](MissionManagerUI& x) { x.SelectedMission(m); });
+  }
+  bindClick(prev, ui, call("MissionManagerUI", "SelectPreLevel"),
+            [](MissionManagerUI& x) { x.SelectPreLevel(); });
+  bindClick(next, ui, call("MissionManagerUI", "SelectNextLevel"),
+            [](MissionManagerUI& x) { x.SelectNextLevel(); });
+  bindClick(start, starter, call("LevelStarter", "StartSelectedLevel"),
+            [](LevelStarter& s) { s.StartSelectedLevel(); });
+  bindClick(back, modes, call("MissionSelection", "BackClicked"),
+            [](MissionSelection& s) { s.BackClicked(); });
 }
 
 }  // namespace
@@ -587,6 +673,8 @@ void registerMenuScenes(engine::Engine& e, const content::Content& content) {
   const content::Content* c = &content;
   e.registerScene(std::string(kStarterScene), [](engine::Engine& en) { buildStarter(en); });
   e.registerScene(std::string(kMainMenuScene), [c](engine::Engine& en) { buildMainMenu(en, *c); });
+  e.registerScene(std::string(kLevelSelectionScene),
+                  [c](engine::Engine& en) { buildLevelSelection(en, *c); });
 }
 
 }  // namespace savanna::scenes

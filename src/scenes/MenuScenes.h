@@ -1,5 +1,6 @@
-// The scenes outside a level: the first scene (the consent gate) and the main
-// menu with its screens, panels, store and daily bonus.
+// The scenes outside a level: the first scene (the consent gate), the main
+// menu with its screens, panels, store and daily bonus, and the mission panel
+// scene "LevelSelection".
 #pragma once
 
 #include <string_view>
@@ -14,6 +15,7 @@ namespace savanna::scenes {
 
 inline constexpr std::string_view kStarterScene = "Starter";
 inline constexpr std::string_view kMainMenuScene = "MainMenuUI";
+inline constexpr std::string_view kLevelSelectionScene = "LevelSelection";
 
 void registerMenuScenes(engine::Engine& e, const content::Content& content);
 
