@@ -140,13 +140,14 @@ engine::Object* buildPopUp(engine::Engine& e, engine::Object* parent, bool ownCa
 }
 
 //   HouseAdBanner      own canvas above the screens
-//     Banner           the picture; tapping opens the link
+//     Banner           the picture ("PLAY NOW"); tapping opens the link
 //     CloseButton      "X"
 engine::Object* buildHouseAd(engine::Engine& e, engine::Object* parent) {
   engine::Object* root = ui::canvas(e, "HouseAdBanner", 50, parent);
   engine::Object* banner = ui::rect(root, "Banner", Place::bottomCenter(12, 728, 90));
   auto* picture = banner->addComponent<engine::Image>();
   auto* open = banner->addComponent<engine::Button>();
+  ui::label(banner, "Label", "PLAY NOW", Place::at({1, 0.5f}, {-90, 0}, {160, 40}), 24, true);
   engine::Button* close =
       ui::button(root, "CloseButton", "X", Place::bottomCenter(70, 40, 40), ui::color::kDark, 24);
   root->addComponentWith<CustomAdsURL>([&](CustomAdsURL& u) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "level/AnimalType.h"
 #include "level/BasicBehaviour.h"
@@ -287,6 +288,13 @@ engine::Object* dialog(engine::Object* hud, const std::string& name, const std::
 //              PauseButton, GrenadeOfferButton
 //     MinimapFrame, CompleteDialog, FailDialog, GrenadeVideo, LoadingPanel
 //   Levels/Level<n>, Players/<gun>, Main Camera, Look, OffScreen, GameManager
+//
+// The level ends in the level controller's dialogs (GameManager): it pays the
+// reward and advances the progress once. The coordinator (InGameController)
+// is here for the music, the look sensitivity and the template-built pause
+// panel, but nothing in these scenes calls its MissionComplete or LevelFailed,
+// so the template-built result panels (which would pay and advance again) are
+// never opened from a level; their templates exist for the coordinator alone.
 void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival) {
   // The survival scene plays the survival mission, whatever was selected before.
   if (survival) {
@@ -379,26 +387,31 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   engine::Button* home2 =
       ui::button(fail, "HomeButton", "HOME", Place::bottomLeft(50, 30, 240, 84), color::kSecondary);
 
-  // The grenade-for-video panels.
-  engine::Object* videoRoot = ui::layer(hud.canvas, "GrenadeVideo", false);
-  ui::backdrop(videoRoot, "Dim", color::kDim);
-  auto videoPanel = [&](const char* name, const char* text) {
-    engine::Object* p =
-        &ui::panel(videoRoot, name, Place::center(0, 0, 640, 320), color::kPanel, false)->object();
+  // The grenade-for-video panels. The root holds the offer; the "not
+  // available" and "success" panels lie beside it, since the offer's root is
+  // hidden when no video can be shown. Each panel dims the level itself, so a
+  // root left shown after the offer closes blocks nothing.
+  engine::Object* videoGroup = ui::layer(hud.canvas, "GrenadeVideo");
+  engine::Object* videoRoot = ui::layer(videoGroup, "OfferRoot", false);
+  auto videoPanel = [&](engine::Object* parent, const char* name, const char* text) {
+    engine::Object* layer = ui::layer(parent, name, false);
+    ui::backdrop(layer, "Dim", color::kDim);
+    engine::Object* p = &ui::panel(layer, "Panel", Place::center(0, 0, 640, 320))->object();
     ui::label(p, "Message", text, Place::center(0, 50, 580, 120), 32, true);
-    return p;
+    return std::pair{layer, p};
   };
-  engine::Object* offerPanel = videoPanel("Offer", "WATCH A VIDEO TO GET A GRENADE");
+  auto [offerPanel, offerBody] = videoPanel(videoRoot, "Offer", "WATCH A VIDEO TO GET A GRENADE");
   engine::Button* watch =
-      ui::button(offerPanel, "WatchButton", "WATCH", Place::bottomLeft(50, 30, 240, 80));
-  engine::Button* noThanks = ui::button(offerPanel, "CloseButton", "CLOSE",
+      ui::button(offerBody, "WatchButton", "WATCH", Place::bottomLeft(50, 30, 240, 80));
+  engine::Button* noThanks = ui::button(offerBody, "CloseButton", "CLOSE",
                                         Place::bottomRight(50, 30, 240, 80), color::kSecondary);
-  engine::Object* notAvailable = videoPanel("NotAvailable", "VIDEO NOT AVAILABLE");
+  auto [notAvailable, notAvailableBody] =
+      videoPanel(videoGroup, "NotAvailable", "VIDEO NOT AVAILABLE");
   engine::Button* notAvailableOk =
-      ui::button(notAvailable, "OkButton", "OK", Place::bottomCenter(30, 240, 80));
-  engine::Object* success = videoPanel("Success", "YOU GOT A GRENADE!");
+      ui::button(notAvailableBody, "OkButton", "OK", Place::bottomCenter(30, 240, 80));
+  auto [success, successBody] = videoPanel(videoGroup, "Success", "YOU GOT A GRENADE!");
   engine::Button* successOk =
-      ui::button(success, "OkButton", "OK", Place::bottomCenter(30, 240, 80));
+      ui::button(successBody, "OkButton", "OK", Place::bottomCenter(30, 240, 80));
 
   engine::Object* loading = ui::layer(hud.canvas, "LoadingPanel", false);
   ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});

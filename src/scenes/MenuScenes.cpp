@@ -234,15 +234,13 @@ void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIContr
 }
 
 //   LevelSelection (screen 1): the level grid on the left, the carousel on the right
-//     Title, Coins, Grid/Level<n> (Lock, Number, Locked), Reward, PlayButton,
+//     Title, Grid/Level<n> (Lock, Number, Locked), Reward, PlayButton,
 //     Carousel/PreviousButton, NextButton, Price/Amount, BuyButton, StartButton,
 //     BackButton
 engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, MainMenuParts& m,
-                                 MissionSelectionUI*& gridOut, AnimalUIController*& carouselOut,
-                                 engine::Text*& coinsOut) {
+                                 MissionSelectionUI*& gridOut, AnimalUIController*& carouselOut) {
   engine::Object* s = ui::layer(m.canvas, "LevelSelection", false);
   ui::label(s, "Title", "CHOOSE LEVEL AND ANIMAL", Place::topCenter(24, 900, 64), 44, true);
-  coinsOut = nullptr;
 
   size_t levelButtons = 0;
   for (const content::Mission& mission : c.missions) {
@@ -492,8 +490,7 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   engine::Object* mainScreen = buildMainScreen(c, m, noAds, coins, daily, drive, tutorialTargets);
   MissionSelectionUI* grid = nullptr;
   AnimalUIController* carousel = nullptr;
-  engine::Text* levelCoins = nullptr;
-  engine::Object* levelScreen = buildLevelScreen(e, c, m, grid, carousel, levelCoins);
+  engine::Object* levelScreen = buildLevelScreen(e, c, m, grid, carousel);
   engine::Object* cashScreen = buildCashStore(c, m);
 
   // Settings and quit panels.
@@ -567,7 +564,6 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   n.LoadingBar = bar;
   n.ref_SelectionUI = grid;
   n.disableWhenNoAds = noAds;
-  (void)levelCoins;
 
   bindClick(music, m.nav, call("MainUIController", "MusicClicked"),
             [](MainUIController& x) { x.MusicClicked(); });

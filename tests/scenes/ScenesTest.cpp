@@ -156,3 +156,54 @@ TEST(Scenes, LevelSelectionStepsAndStartsTheChosenLevel) {
 
 }  // namespace
 }  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+TEST(Scenes, TheFirstDailyBonusIsClaimableOnAFreshInstall) {
+  Game g;
+  toMainMenu(g);
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/DailyBonusButton"));
+  ASSERT_TRUE(g.find("DailyBonusCanvas/Window"));
+  g.frames(1);
+  const auto& day1 = shippedContent().dailyRewards.front();
+  ASSERT_EQ(day1.unit, "CASH");
+  ASSERT_TRUE(g.tap("DailyBonusCanvas/Window/Days/Day1"));
+  EXPECT_EQ(StoreManager::Instance()->GetTotalCoins(), 100 + day1.reward);
+  EXPECT_EQ(g.text("DailyBonusCanvas/PopUp/Dialog/Title"), "CONGRATULATIONS");
+  EXPECT_EQ(g.text("MenuCanvas/MainMenu/Coins/Amount"), std::to_string(100 + day1.reward));
+  ASSERT_TRUE(g.tap("DailyBonusCanvas/Window/CloseButton"));
+  EXPECT_FALSE(g.find("DailyBonusCanvas"));
+  EXPECT_EQ(g.errors(), "");
+}
+
+TEST(Scenes, PauseAndTheGrenadeOfferStopAndResumeTheLevel) {
+  Game g;
+  toMainMenu(g);
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
+  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  g.frames(2);
+  ASSERT_TRUE(g.tap("HUD/Controls/PauseButton"));
+  EXPECT_EQ(g.e.timeScale(), 0.0);
+  ASSERT_TRUE(g.tap("HUD/PausePanel/PanelRoot/ResumeButton"));
+  EXPECT_EQ(g.e.timeScale(), 1.0);
+  EXPECT_FALSE(g.find("HUD/PausePanel"));
+
+  ASSERT_TRUE(g.tap("HUD/Controls/GrenadeOfferButton"));
+  EXPECT_EQ(g.e.timeScale(), 0.0);
+  ASSERT_TRUE(g.tap("HUD/GrenadeVideo/OfferRoot/Offer/Panel/WatchButton"));
+  ASSERT_TRUE(g.tap("HUD/GrenadeVideo/NotAvailable/Panel/OkButton"));
+  EXPECT_EQ(g.e.timeScale(), 1.0);
+
+  // Two grenades on a fresh install, then the offer.
+  ASSERT_TRUE(g.tap("HUD/Controls/GrenadeButton"));
+  ASSERT_TRUE(g.tap("HUD/Controls/GrenadeButton"));
+  EXPECT_EQ(AnimalsStoreController::Instance()->GetGrenadeCount(), 0);
+  ASSERT_TRUE(g.tap("HUD/Controls/GrenadeButton"));
+  EXPECT_TRUE(g.find("HUD/GrenadeVideo/OfferRoot/Offer"));
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
