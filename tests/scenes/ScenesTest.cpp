@@ -3,6 +3,9 @@
 #include "GameFixture.h"
 #include "level/GameManager.h"
 #include "level/GamePlayScript.h"
+#include "level/LevelManager.h"
+#include "platform/kits/creature/Creature.h"
+#include "platform/physics/Rigidbody.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/StoreManager.h"
@@ -202,6 +205,60 @@ TEST(Scenes, PauseAndTheGrenadeOfferStopAndResumeTheLevel) {
   EXPECT_EQ(AnimalsStoreController::Instance()->GetGrenadeCount(), 0);
   ASSERT_TRUE(g.tap("HUD/Controls/GrenadeButton"));
   EXPECT_TRUE(g.find("HUD/GrenadeVideo/OfferRoot/Offer"));
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// Every level of every mission builds, stands its player on the ground and
+// spawns its first creatures without an error.
+TEST(Scenes, EveryLevelOfEveryMissionPlays) {
+  Game g;
+  toMainMenu(g);
+  const auto& c = shippedContent();
+  for (size_t m = 0; m < c.missions.size(); ++m) {
+    for (size_t i = 0; i < c.missions[m].levels.size(); ++i) {
+      SCOPED_TRACE(c.missions[m].name + " level " + std::to_string(i + 1));
+      auto* missions = MissionManager::Instance();
+      g.e.prefs().setInt(c.missions[m].name, static_cast<int>(i));
+      missions->SetSelectedMission(c.missions[m].name);
+      ASSERT_EQ(missions->SelectedLevel, static_cast<int>(i));
+      g.e.loadScene(c.missions[m].levels[i].scene);
+      g.frames(2);
+      ASSERT_TRUE(g.find("Levels/Level" + std::to_string(i + 1)));
+      g.frames(5 * 60);
+      GameManager* game = GameManager::Instance();
+      ASSERT_TRUE(game && game->PlayerObject);
+      engine::Vec3 at = game->PlayerObject->transform().position();
+      engine::Vec3 start = game->levelManager->PlayerPos->transform().position();
+      EXPECT_NEAR(at.y, start.y, 1.0f);  // on the ground, neither sunk nor fallen
+      EXPECT_FALSE(g.e.findObjectsOfType<engine::Creature>().empty());
+      EXPECT_EQ(g.errors(), "");
+    }
+  }
+}
+
+TEST(Scenes, ReachingTheFlagCompletesTheDriveAndNextPlaysTheNextLayout) {
+  Game g;
+  toMainMenu(g);
+  g.e.loadScene("GamePlay");
+  g.frames(3);
+  engine::Object* jeep = g.find("Jeep");
+  engine::Object* flag = g.find("Level1/Finish");
+  ASSERT_TRUE(jeep && flag);
+  engine::Vec3 f = flag->transform().position();
+  jeep->getComponent<engine::Rigidbody>()->setPosition({f.x, 0.6f, f.z});
+  g.frames(90);
+  ASSERT_TRUE(g.find("DrivingHUD/CompleteDialog"));
+  EXPECT_EQ(g.e.timeScale(), 0.0);
+  ASSERT_TRUE(g.tap("DrivingHUD/CompleteDialog/NextButton"));
+  for (int i = 0; i < 120 && !g.find("Level2"); ++i) g.frames(1);
+  EXPECT_TRUE(g.find("Level2/Finish"));
+  EXPECT_EQ(g.text("DrivingHUD/Controls/LevelLabel"), "DRIVE 2");
   EXPECT_EQ(g.errors(), "");
 }
 
