@@ -3,9 +3,11 @@
 // creatures, in the small test level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "HuntScene.h"
+#include "level/CameraShake.h"
 #include "level/Grenade.h"
 #include "level/GrenadeThrower.h"
 #include "level/HunterBulletFire.h"
@@ -359,4 +361,69 @@ TEST(CreatureIndicator, TheParentTransformIsIndicatedOnlyWhenAskedForAndSet) {
     });
     EXPECT_EQ(m->indicatedTarget(), c.indicatesParent ? root : o);
   }
+}
+
+TEST(CreatureIndicator, AReusedCreatureIsIndicatedAgainAndItsNextDeathCountsAgain) {
+  HuntSetup s;
+  s.hunt = {need(AnimalType::deerStag, 3)};
+  HuntScene h(s);
+  Creature* deer = h.animal(AnimalType::deerStag, {0, 0, 20});
+  deer->object().addComponent<OffScreenObject>();
+  h.seconds(2.1);
+  HuntScene::kill(deer);
+  // What the pool does with a released body and its next spawn.
+  deer->object().setActive(false);
+  deer->object().setActive(true);
+  h.seconds(1.9);
+  EXPECT_FALSE(h.indicator->hasTarget(&deer->object()));
+  h.seconds(0.2);
+  EXPECT_TRUE(h.indicator->hasTarget(&deer->object()));
+  HuntScene::kill(deer);
+  EXPECT_EQ(h.level()->totalTargetHunt, 2);
+  EXPECT_EQ(h.panelText(0), "Deer  2/3");
+}
+
+TEST(CameraShakeTest, TremblesInWorldXAndYWithinBothAmplitudesAroundItsStart) {
+  HuntScene h;
+  Object* o = h.e.createObject("Shaken");
+  o->transform().setPosition({5, 6, 7});
+  o->addComponent<CameraShake>();
+  h.frames(1);
+  float travelled = 0.0f;
+  Vec3 last = o->transform().position();
+  for (int i = 0; i < 300; ++i) {
+    h.frames(1);
+    Vec3 p = o->transform().position();
+    EXPECT_LE(std::fabs(p.x - 5.0f), 3.5f);
+    EXPECT_LE(std::fabs(p.y - 6.0f), 3.5f);
+    EXPECT_EQ(p.z, 7.0f);
+    travelled += distance(p, last);
+    EXPECT_LT(distance(p, last), 0.5f);  // smooth: no jumps from frame to frame
+    last = p;
+  }
+  EXPECT_GT(travelled, 0.5f);
+}
+
+TEST(AKill, FromThePressOfTheFireControlToTheCompletionDialog) {
+  HuntSetup s;
+  s.hunt = {need(AnimalType::pig, 1)};
+  HuntScene h(s);
+  weaponOf(h);
+  Creature* pig = h.animal(AnimalType::pig, {0, 0, 2.4f}, 5);
+  pig->object().addComponent<OffScreenObject>();
+  h.seconds(2.1);
+  ASSERT_TRUE(h.indicator->hasTarget(&pig->object()));
+  const int before = h.wallet->GetTotalCoins();
+  tap(h);
+  h.frames(1);
+  EXPECT_TRUE(pig->isDead());
+  EXPECT_FALSE(h.indicator->hasTarget(&pig->object()));
+  EXPECT_EQ(h.panelText(0), "Pig  1/1");
+  EXPECT_TRUE(h.game->isMissionComplete);
+  EXPECT_FALSE(h.controls->activeSelf());
+  h.seconds(3.1);
+  EXPECT_TRUE(h.completeDialog->activeSelf());
+  EXPECT_EQ(h.wallet->GetTotalCoins(), before + 100);
+  EXPECT_EQ(h.missions->SelectedLevel, 1);
+  EXPECT_EQ(h.e.timeScale(), 0.0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "HuntScene.h"
+#include "ads/AdsMediationScript.h"
+#include "ads/UltimatePluginManager.h"
 #include "platform/core/Log.h"
 
 using namespace hunttest;
@@ -298,4 +300,24 @@ TEST(LevelController, TheDialogButtonsLoadTheirScenesWithTimeRunning) {
     EXPECT_EQ(h.e.activeScene(), c.scene);
     EXPECT_EQ(GameManager::Instance(), nullptr);
   }
+}
+
+TEST(LevelController, OneEndOfLevelAdIsRequestedPerLevel) {
+  HuntSetup s;
+  s.hunt = {need(AnimalType::pig, 1)};
+  s.extra = [](Engine& e) {
+    e.createObject("Ads")->addComponent<UltimatePluginManager>();
+    e.createObject("Adapter")->addComponent<AdsMediationScript>();
+  };
+  HuntScene h(s);
+  h.frames(1);
+  Creature* pig = h.animal(AnimalType::pig, {3, 0, 3});
+  HuntScene::kill(pig);
+  h.seconds(3.1);
+  h.game->MissionFailed();  // a dialog opened a second time asks for no second ad
+  std::vector<std::string> requests;
+  for (const Event& ev : h.e.events().ofKind("ad.request")) requests.push_back(ev.subject);
+  EXPECT_EQ(requests, std::vector<std::string>{"ShowMissionCompleteAd"});
+  EXPECT_TRUE(h.game->pauseAd);
+  EXPECT_TRUE(h.game->stopAdWithDelay);
 }

@@ -2,7 +2,7 @@
 // direction, moved every physics step by a sphere cast swept from where it
 // was to where it goes, so it cannot pass through a thin wall however fast
 // it flies. It carries a damage value and a friendly tag: what carries the
-// friendly tag is flown through; anything else stops the bullet, and a
+// friendly tag (itself or on a parent) is flown through; anything else stops the bullet, and a
 // Damageable on what it hit (or on its parents) gets receiveDamage(damage).
 //
 // The bullet takes its first step as soon as it is enabled (inside the spawn

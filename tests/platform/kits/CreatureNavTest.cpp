@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CreatureTestScene.h"
+#include "platform/kits/Projectile.h"
 #include "platform/kits/nav/NavMesh.h"
 #include "platform/kits/nav/NavigationSystem.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -65,6 +66,11 @@ struct Plain {
     terrain->transform().setPosition({-kHalf, 0, -kHalf});
     terrain->addComponent<HeightfieldCollider>()->setHeights(kSamples, kSamples, samples());
     nav.setMesh(NavMesh::deserialize(bakedPlain()));
+    // The hut stands in the physics world too, where it blocks the view.
+    const NavBox hut = plainGeometry().boxes[0];
+    Object* o = e.createObject("Hut");
+    o->transform().setPositionAndRotation(hut.center, Quat::fromEuler(0, hut.yawDegrees, 0));
+    o->addComponent<BoxCollider>()->setSize(hut.halfExtents * 2.0f);
   }
   static EngineConfig config(uint64_t seed) {
     EngineConfig c;
@@ -249,4 +255,66 @@ TEST(CreatureOnMesh, AnimationFlagsFollowWhatTheCreatureDoesAndReachTheAnimator)
   s.e.step(kFrame);
   EXPECT_TRUE(anim->getBool(Creature::kRunParam));
   EXPECT_FALSE(anim->getBool(Creature::kWalkParam));
+}
+
+TEST(CreatureOnMesh, HunterHoldsItsFiringDistanceAndWalksRoundCoverToShoot) {
+  Plain s;
+  // Behind the hut from the player: no line of sight at first.
+  s.e.registerTemplate("Ammo/Bullet", [](Engine& en, Object* parent) {
+    Object* o = en.createObject("Bullet", parent);
+    o->addComponent<Projectile>()->setSpeed(150);
+    return o;
+  });
+  DamageProbe* player = makePlayer(s.e, {-5, ground(-5, 8), 8});
+  CreatureKind kind = hunterKind();
+  kind.projectileTemplate = "Ammo/Bullet";
+  Creature* hunter = s.spawn(kind, -5, 30);
+  hunter->object().setTag("Enemy");
+  auto* self = hunter->object().addComponent<DamageProbe>();  // its own side: never hit
+  s.e.runFor(1.5, kFrame);
+  EXPECT_FALSE(hunter->hasLineOfSight());
+  EXPECT_EQ(hunter->attackCount(), 0);
+  // It goes round the hut until it has a clear shot, and takes it.
+  bool clear = false;
+  for (int i = 0; i < 750 && hunter->attackCount() == 0; ++i) {
+    s.e.step(kFrame);
+    clear = clear || hunter->hasLineOfSight();
+  }
+  EXPECT_TRUE(clear);
+  EXPECT_EQ(hunter->attackCount(), 1);
+  EXPECT_TRUE(s.mesh().isOnMesh(hunter->transform().position(), 0.3f, 0.5f));
+  s.e.runFor(0.2, kFrame);
+  EXPECT_EQ(player->hits, std::vector<float>{4.0f});
+  EXPECT_TRUE(self->hits.empty());
+
+  // The player walks up to it: it backs off to keep its distance.
+  for (int i = 0; i < 500; ++i) {
+    walk(player, hunter->transform().position(), 2.0f, static_cast<float>(kFrame));
+    s.e.step(kFrame);
+  }
+  EXPECT_GT(flatDistance(hunter->transform().position(), player->transform().position()), 5.0f);
+}
+
+TEST(CreatureOnMesh, AKillNearbyStartlesOrAlertsTheOthers) {
+  Plain s;
+  makePlayer(s.e, {0, ground(0, -45), -45});  // out of everyone's sight
+  Creature* victim = s.spawn(preyKind(), 0, 0);
+  Creature* close = s.spawn(preyKind(), 0, 9);
+  Creature* heard = s.spawn(preyKind(), 18, 0);
+  Creature* lion = s.spawn(predatorKind(), -15, 0);
+  Creature* far = s.spawn(preyKind(), 0, 40);
+  s.e.runFor(0.2, kFrame);
+  // A kill makes half a gunshot's noise, the player's doing: heard to 22.5 m
+  // by these kinds, and within half of that prey bolt from the body.
+  victim->damage(100, TargetType::Player);
+  s.e.runFor(0.3, kFrame);
+  EXPECT_EQ(close->state(), CreatureState::Flee) << toString(close->state());
+  // Farther, it knows where the player is; the player is beyond its safe
+  // distance, so it turns to watch.
+  EXPECT_EQ(heard->state(), CreatureState::Alert) << toString(heard->state());
+  EXPECT_EQ(lion->state(), CreatureState::Chase) << toString(lion->state());
+  EXPECT_TRUE(far->state() == CreatureState::Pause || far->state() == CreatureState::Wander)
+      << toString(far->state());
+  s.e.runFor(2.0, kFrame);
+  EXPECT_GT(distance(close->transform().position(), victim->transform().position()), 15.0f);
 }

@@ -273,3 +273,37 @@ TEST(CreatureSenses, SightHasRangeAndFieldOfView) {
     EXPECT_EQ(c->seesTarget(), k.seen) << k.what;
   }
 }
+
+TEST(CreatureSenses, TemperamentDecidesTheAnswerToAThreat) {
+  auto large = [] {
+    CreatureKind k = predatorKind();
+    k.name = "buffalo";
+    k.temperament = Temperament::Large;
+    k.provokeRange = 10.0f;
+    return k;
+  };
+  struct Case {
+    const char* what;
+    CreatureKind kind;
+    float distance;  // the player stands this far ahead
+    bool hurt;       // the player has hit it
+    CreatureState expected;
+  };
+  const Case cases[] = {
+      {"prey in sight", preyKind(), 15, false, CreatureState::Flee},
+      {"predator in sight", predatorKind(), 20, false, CreatureState::Chase},
+      {"large animal, threat at a distance", large(), 20, false, CreatureState::Alert},
+      {"large animal, threat close", large(), 8, false, CreatureState::Chase},
+      {"large animal, hurt from a distance", large(), 20, true, CreatureState::Chase},
+      {"prey hurt from beyond its sight", preyKind(), 30, true, CreatureState::Flee},
+  };
+  for (const Case& k : cases) {
+    Engine e;
+    makePlayer(e, {0, 0, k.distance});
+    Creature* c = makeCreature(e, k.kind, {0, 0, 0});
+    e.step(kFrame);
+    if (k.hurt) c->damage(1);
+    e.runFor(0.3, kFrame);
+    EXPECT_EQ(c->state(), k.expected) << k.what << ": " << toString(c->state());
+  }
+}

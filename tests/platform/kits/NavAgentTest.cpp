@@ -278,7 +278,7 @@ TEST(NavMeshAgent, CrowdGrowsPastItsRoom) {
   for (int i = 0; i < 7; ++i)
     agents.push_back(s.spawn({-15.0f + 4.0f * i, 0, -10}, 0.4f + 0.1f * i));
   EXPECT_EQ(s.nav.crowdAgentCount(), 7);
-  EXPECT_GE(s.nav.crowdCapacity(), 7);
+  EXPECT_EQ(s.nav.crowdCapacity(), 8);  // doubled from 2, twice
   for (NavMeshAgent* a : agents) {
     ASSERT_TRUE(a->setDestination(a->transform().position() + Vec3{0, 0, -6}));
   }
@@ -286,6 +286,24 @@ TEST(NavMeshAgent, CrowdGrowsPastItsRoom) {
   for (NavMeshAgent* a : agents) {
     EXPECT_FALSE(a->hasPath());
     EXPECT_LT(a->remainingDistance(), 2.0f * a->radius());  // arrived, or held by its neighbours
+  }
+  // Rebuilt in the middle of a step, for a radius past the crowd's largest,
+  // with the crowd full and an agent respawned.
+  const int room = s.nav.crowdCapacity();
+  agents[0]->setRadius(1.5f);
+  for (int i = 0; static_cast<int>(agents.size()) < room; ++i) {
+    agents.push_back(s.spawn({-17.0f + 1.7f * static_cast<float>(i % 20), 0,
+                              11.0f + 2.0f * static_cast<float>(i / 20)}));
+  }
+  EXPECT_EQ(s.nav.crowdAgentCount(), room);
+  agents[1]->transform().setPosition({-15, 0, 5});
+  for (NavMeshAgent* a : agents) {
+    ASSERT_TRUE(a->setDestination(a->transform().position() + Vec3{0, 0, 3}));
+  }
+  s.run(5.0);
+  for (NavMeshAgent* a : agents) {
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_FALSE(a->hasPath());
   }
 }
 

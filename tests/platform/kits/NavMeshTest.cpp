@@ -12,7 +12,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
 using namespace engine;
 using namespace navtest;
@@ -94,28 +99,42 @@ TEST(NavMesh, NearestPointSnapsOntoTheSurfaceOrFindsNothing) {
 TEST(NavMesh, RandomPointsAreReachableWithinTheRadiusAndReplayFromTheSeed) {
   auto mesh = buildOrFail(wallLevel());
   ASSERT_TRUE(mesh);
-  const Vec3 centre{3, 0, -3};
-  auto draw = [&](uint64_t seed) {
-    Random rng(seed);
-    std::vector<Vec3> points;
-    for (int i = 0; i < 40; ++i) {
-      auto p = mesh->randomPointAround(centre, 8.0f, rng);
-      EXPECT_TRUE(p);
-      if (p) points.push_back(*p);
-    }
-    return points;
+  struct Case {
+    Vec3 centre;
+    float radius;
   };
-  const auto a = draw(7), b = draw(7), c = draw(8);
-  EXPECT_EQ(a, b);
-  EXPECT_NE(a, c);
-  std::vector<Vec3> corners;
-  for (Vec3 p : a) {
-    const float dx = p.x - centre.x, dz = p.z - centre.z;
-    EXPECT_LE(std::sqrt(dx * dx + dz * dz), 8.0f + 1e-3f);
-    EXPECT_TRUE(mesh->isOnMesh(p));
-    bool partial = true;
-    EXPECT_TRUE(mesh->findPath(centre, p, corners, &partial));
-    EXPECT_FALSE(partial);
+  const Case cases[] = {
+      {{3, 0, -3}, 8.0f},      // the wall within reach: the far side only round it
+      {{-6, 0, -8}, 0.75f},    // a circle much smaller than the polygons
+      {{0, 0, -0.95f}, 3.0f},  // against the wall
+  };
+  for (const Case& c : cases) {
+    auto draw = [&](uint64_t seed) {
+      Random rng(seed);
+      std::vector<Vec3> points;
+      for (int i = 0; i < 40; ++i) {
+        auto p = mesh->randomPointAround(c.centre, c.radius, rng);
+        EXPECT_TRUE(p);
+        if (p) points.push_back(*p);
+      }
+      return points;
+    };
+    const auto a = draw(7), b = draw(7), other = draw(8);
+    EXPECT_EQ(a, b) << c.radius;
+    EXPECT_NE(a, other) << c.radius;
+    const Vec3 snapped = *mesh->nearestPoint(c.centre);
+    std::vector<Vec3> corners;
+    int distinct = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const Vec3 p = a[i];
+      EXPECT_LE(std::hypot(p.x - snapped.x, p.z - snapped.z), c.radius + 1e-3f) << c.radius;
+      EXPECT_TRUE(mesh->isOnMesh(p));
+      bool partial = true;
+      EXPECT_TRUE(mesh->findPath(c.centre, p, corners, &partial));
+      EXPECT_FALSE(partial);
+      distinct += i == 0 || !(p == a[i - 1]);
+    }
+    EXPECT_GT(distinct, 35) << "points should differ, radius " << c.radius;
   }
 }
 
@@ -339,4 +358,54 @@ TEST(NavTerrain, FromColliderPlacesTheGridWhereItsObjectStands) {
   EXPECT_NEAR(*mesh->heightAt({-10, 1, 0}), 1.0f, 1e-3f);
   EXPECT_NEAR(*mesh->heightAt({10, 1, 0}), 1.3f, 1e-3f);
   EXPECT_FALSE(mesh->nearestPoint({30, 1, 0}));
+}
+
+TEST(NavGeometry, FromSceneTakesTheTerrainAndTheStaticPropsOnly) {
+  Engine e;
+  auto place = [&](const char* name, Vec3 at, float yaw = 0.0f, Object* parent = nullptr) {
+    Object* o = e.createObject(name, parent);
+    o->transform().setPosition(at);
+    o->transform().setEulerAngles({0, yaw, 0});
+    return o;
+  };
+  Object* ground = place("Terrain", {-20, 0, -20});
+  ASSERT_TRUE(ground->addComponent<HeightfieldCollider>()->setHeights(
+      41, 41, std::vector<float>(41 * 41, 0.0f)));
+  place("Hut", {5, 1, 5}, 45)->addComponent<BoxCollider>()->setSize({4, 2, 2});
+  auto* trunk = place("Tree", {-5, 2, -5})->addComponent<CapsuleCollider>();
+  trunk->setRadius(0.5f);
+  trunk->setHeight(4.0f);
+  place("Pool", {0, 0, 10})->addComponent<SphereCollider>()->setTrigger(true);  // a trigger
+  Object* crate = place("Crate", {10, 0.5f, -10});
+  crate->addComponent<BoxCollider>();
+  crate->addComponent<Rigidbody>();  // it moves
+  Object* animal = place("Animal", {-10, 0, 10});
+  animal->addComponent<CapsuleCollider>();
+  animal->addComponent<NavMeshAgent>();
+  place("Horns", {-10, 1, 10}, 0, animal)->addComponent<BoxCollider>();
+  Object* hidden = place("OnLayer5", {12, 0.5f, 12});
+  hidden->setLayer(5);
+  hidden->addComponent<BoxCollider>();
+
+  const NavGeometry g = NavGeometry::fromScene(e, ~(1u << 5));
+  EXPECT_EQ(g.terrain.columns, 41);
+  EXPECT_EQ(g.terrain.origin, (Vec3{-20, 0, -20}));
+  ASSERT_EQ(g.boxes.size(), 1u);
+  EXPECT_NEAR(g.boxes[0].center.x, 5.0f, 1e-4f);
+  EXPECT_NEAR(g.boxes[0].halfExtents.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(g.boxes[0].yawDegrees, 45.0f, 1e-3f);
+  ASSERT_EQ(g.cylinders.size(), 1u);
+  EXPECT_NEAR(g.cylinders[0].base.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(g.cylinders[0].radius, 0.5f, 1e-4f);
+  EXPECT_NEAR(g.cylinders[0].height, 4.0f, 1e-4f);
+
+  auto mesh = buildOrFail(g);
+  ASSERT_TRUE(mesh);
+  EXPECT_FALSE(mesh->isOnMesh({5, 0, 5}));  // under the hut
+  // Turned 45°, its 4 m length runs along (1, 0, −1); across it is 2 m wide.
+  EXPECT_FALSE(mesh->isOnMesh({6.2f, 0, 3.8f}));
+  EXPECT_TRUE(mesh->isOnMesh({6.5f, 0, 6.5f}));
+  EXPECT_FALSE(mesh->isOnMesh({-5, 0, -5}));  // at the tree
+  EXPECT_TRUE(mesh->isOnMesh({-10, 0, 10}));  // where the animal stands
+  EXPECT_TRUE(mesh->isOnMesh({10, 0, -10}));  // under the crate that moves
 }

@@ -248,6 +248,15 @@ Sequence Creature::deathSequence() {
 void Creature::hearNoise(Vec3 position, float loudness, Object* source) {
   if (isDead()) return;
   const double now = engine().time();
+  const bool calm = state_ == CreatureState::Wander || state_ == CreatureState::Pause ||
+                    state_ == CreatureState::Alert;
+  const float close = 0.5f * kind_.hearingRange * loudness;
+  // A bang close by (a shot, a kill): prey bolt away from where it was.
+  if (calm && kind_.temperament == Temperament::Prey &&
+      (position - transform().position()).sqrLength() <= close * close) {
+    startFlee(position, now, true);
+    return;
+  }
   Object* t = target();
   if (source && source == t) {
     // The target gave itself away: as good as seeing it where it is.
@@ -255,26 +264,14 @@ void Creature::hearNoise(Vec3 position, float loudness, Object* source) {
     lastSeen_ = now;
     if (kind_.temperament == Temperament::Large &&
         distance(threatPos_, transform().position()) > kind_.provokeRange) {
-      if (state_ == CreatureState::Wander || state_ == CreatureState::Pause) {
-        startAlert(position, now);
-      }
+      if (calm) startAlert(position, now);
       return;
     }
     provoked_ = true;
     thinkTimer_ = 0.0;
     return;
   }
-  if (state_ != CreatureState::Wander && state_ != CreatureState::Pause &&
-      state_ != CreatureState::Alert) {
-    return;
-  }
-  const float close = 0.5f * kind_.hearingRange * loudness;
-  if (kind_.temperament == Temperament::Prey &&
-      (position - transform().position()).sqrLength() <= close * close) {
-    startFlee(position, now, true);
-    return;
-  }
-  startAlert(position, now);
+  if (calm) startAlert(position, now);
 }
 
 // ---- The brain ---------------------------------------------------------------------------------
@@ -315,7 +312,9 @@ void Creature::think(double now) {
     case CreatureState::Dead:
       return;
     case CreatureState::Attack:
-      return;  // the attack sequence hands back
+      // The attack sequence hands back; meanwhile it keeps facing its target.
+      if (sees_) facePoint_ = threatPos_;
+      return;
     case CreatureState::Flee: {
       const float d = distance(flat(threatPos_), flat(transform().position()));
       if (!threatKnown(now) || d >= kind_.safeDistance) {
@@ -739,8 +738,9 @@ void Creature::updateFlags(float) {
 }
 
 void Creature::onLateFrame() {
+  if (flagsPushed_ && pushedFlags_ == flags_) return;
   auto* anim = static_cast<Animator*>(animator_.get());
-  if (!anim || (flagsPushed_ && pushedFlags_ == flags_)) return;
+  if (!anim) return;
   anim->setBool(kWalkParam, flags_.walk);
   anim->setBool(kTurnLeftParam, flags_.turnLeft);
   anim->setBool(kTurnRightParam, flags_.turnRight);

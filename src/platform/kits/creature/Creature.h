@@ -5,7 +5,8 @@
 // target, the player) by its temperament: prey flee along the mesh with their
 // herd-mates, predators and large animals charge and bite, hunters keep a
 // firing distance and shoot when they have a clear line of sight. A threat it
-// has lost for a while is forgotten and the creature wanders again.
+// has lost for a while is forgotten and the creature wanders again; prey
+// that got away turn to watch where it was first.
 //
 // It moves kinematically through the object's NavMeshAgent (the agent places
 // the object on the ground) and keeps its colliders, so the player's rays and
@@ -15,8 +16,9 @@
 //
 // Ticks: the brain runs in onPhysicsStep (before the navigation crowd moves
 // the agents); attacks and the death sequence are sequences; the animation
-// flags are pushed to the object's Animator, when there is one, in
-// onLateFrame, so changes made by game sequences in the same frame show.
+// flags are pushed to the object's Animator (the one on it when the creature
+// is enabled), when there is one, in onLateFrame, so changes made by game
+// sequences in the same frame show.
 //
 // Game hooks (CreatureHooks.h): CreatureDeathListener, CreatureFirstAttack,
 // CreatureHitListener on the creature's object; Damageable on the target.
@@ -54,9 +56,11 @@ enum class CreatureState {
 
 [[nodiscard]] const char* toString(CreatureState state);
 
-// The animation flags, set from what the creature does. The game may change
-// them (a hit stop freezes the creature in alert-idle); the kit sets them
-// again at its next decision.
+// The animation flags, set every physics step from what the creature does
+// (moving at a walk or a run, turning in place toward what it faces, or
+// standing: idle, grazing, alert-idle, idle-combat). While the creature's
+// agent is stopped (the game holding it, as a hit stop does) the kit leaves
+// the flags as the game sets them.
 struct CreatureAnimFlags {
   bool walk = false;
   bool turnLeft = false;
@@ -99,12 +103,11 @@ class Creature : public Script {
   [[nodiscard]] bool isDead() const { return state_ == CreatureState::Dead; }
   // The damage routine: subtracts `amount` from the health. While the health
   // stays at 1 or more, the creature reacts (a hit reaction unless its walk
-  // flag is on, then the CreatureHitListener hooks) and turns on whoever hit
-  // it. Once the health is below 1 the death handling runs: colliders and
-  // navigation off, movement sequences stopped, death sound and animation,
-  // the CreatureDeathListener hooks, then the death sequence (started once).
-  // There is no guard against damage after death: each later call subtracts
-  // again and runs the death handling again.
+  // flag is on, then the CreatureHitListener hooks) and, when the player
+  // dealt it, turns on the player. Once the health is below 1 the death handling runs: colliders
+  // and navigation off, movement sequences stopped, death sound and animation, the
+  // CreatureDeathListener hooks, then the death sequence (started once). There is no guard against
+  // damage after death: each later call subtracts again and runs the death handling again.
   void damage(int amount, TargetType source = TargetType::Player);
 
   // ---- Target ----------------------------------------------------------------------------

@@ -983,17 +983,35 @@ std::optional<Vec3> NavMesh::randomPointAround(Vec3 center, float radius, Random
   Random* previous = tRandom;
   tRandom = &rng;
   std::optional<Vec3> found;
-  // The library picks a polygon that the circle touches and a point anywhere
-  // in it; points outside the circle are drawn again.
-  for (int attempt = 0; attempt < 32 && !found; ++attempt) {
+  // Two draws a round. The library picks a polygon the circle touches and a
+  // point anywhere in it, often outside a small circle; so a point drawn
+  // evenly in the disc also counts when a straight walk from the centre
+  // reaches it.
+  for (int round = 0; round < 16 && !found; ++round) {
     dtPolyRef ref = 0;
     float pt[3];
-    if (dtStatusFailed(m.query->findRandomPointAroundCircle(startRef, c, radius, &m.filter,
-                                                            randomUnit, &ref, pt)) ||
-        ref == 0)
-      break;
-    const float dx = pt[0] - c[0], dz = pt[2] - c[2];
-    if (dx * dx + dz * dz <= radius * radius) found = m.onGround(vec(pt));
+    if (dtStatusSucceed(m.query->findRandomPointAroundCircle(startRef, c, radius, &m.filter,
+                                                             randomUnit, &ref, pt)) &&
+        ref != 0) {
+      const float dx = pt[0] - c[0], dz = pt[2] - c[2];
+      if (dx * dx + dz * dz <= radius * radius) {
+        found = m.onGround(vec(pt));
+        break;
+      }
+    }
+    const float dist = radius * std::sqrt(rng.value());
+    const float angle = rng.range(0.0f, 2.0f * kPi);
+    const float end[3] = {c[0] + dist * std::cos(angle), c[1], c[2] + dist * std::sin(angle)};
+    float t = 0.0f, normal[3];
+    dtPolyRef visited[64];
+    int nvisited = 0;
+    if (dtStatusSucceed(
+            m.query->raycast(startRef, c, end, &m.filter, &t, normal, visited, &nvisited, 64)) &&
+        t > 1.0f && nvisited > 0) {
+      float on[3];
+      if (dtStatusSucceed(m.query->closestPointOnPoly(visited[nvisited - 1], end, on, nullptr)))
+        found = m.onGround(vec(on));
+    }
   }
   tRandom = previous;
   return found ? found : std::optional<Vec3>(m.onGround(vec(c)));

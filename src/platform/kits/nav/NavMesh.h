@@ -29,6 +29,7 @@
 
 namespace engine {
 
+class Engine;
 class HeightfieldCollider;
 class Random;
 
@@ -83,6 +84,14 @@ struct NavBlockedPolygon {
 
 // Everything a build reads.
 struct NavGeometry {
+  // What a scene offers: the first heightfield collider as the terrain, and
+  // every other static collider (no Rigidbody, not a trigger, enabled, on an
+  // active object whose layer is in `layerMask`) as a prop: upright boxes as
+  // boxes, spheres and upright capsules as cylinders, triangle meshes as
+  // surfaces, anything tilted as its bounding box. Objects that carry a
+  // NavMeshAgent (and everything below them) are left out: they move.
+  [[nodiscard]] static NavGeometry fromScene(const Engine& engine, uint32_t layerMask = ~0u);
+
   NavTerrain terrain;
   std::vector<NavBox> boxes;
   std::vector<NavCylinder> cylinders;
@@ -153,8 +162,9 @@ class NavMesh {
   [[nodiscard]] std::optional<Vec3> nearestPoint(Vec3 p,
                                                  Vec3 searchExtents = kDefaultSearchExtents) const;
   // A random point reachable from `center` (snapped onto the mesh) along the
-  // mesh, within `radius` of it in the ground plane, or nothing when there is
-  // no mesh near the centre. Uses only `rng`, so a seed replays it.
+  // mesh, within `radius` of it in the ground plane (the snapped centre itself
+  // when no other point turns up), or nothing when there is no mesh near the
+  // centre. Uses only `rng`, so a seed replays it.
   [[nodiscard]] std::optional<Vec3> randomPointAround(Vec3 center, float radius, Random& rng) const;
   // Walks straight from `from` (snapped onto the mesh) toward `to` in the
   // ground plane along the surface. Nothing when `from` has no mesh near it.

@@ -147,10 +147,11 @@ void NavigationSystem::setCrowdSettings(NavCrowdSettings settings) {
   settings.maxAgents = std::max(settings.maxAgents, 1);
   settings.maxAgentRadius = std::max(settings.maxAgentRadius, 0.05f);
   settings_ = settings;
-  if (crowd_ &&
-      (settings.maxAgents > crowd_->capacity || settings.maxAgentRadius > crowd_->maxRadius))
-    rebuildCrowd(std::max(settings.maxAgents, crowd_->capacity),
-                 std::max(settings.maxAgentRadius, crowd_->maxRadius));
+  if (!crowd_) return;
+  // Remade at the new size, never below what it holds now.
+  float radius = settings.maxAgentRadius;
+  for (NavMeshAgent* a : agents_) radius = std::max(radius, a->radius());
+  rebuildCrowd(std::max(settings.maxAgents, crowd_->count), radius);
 }
 
 int NavigationSystem::crowdAgentCount() const {
@@ -172,6 +173,7 @@ void NavigationSystem::rebuildCrowd(int capacity, float maxRadius) {
       members.push_back(a);
   }
   for (NavMeshAgent* a : members) a->slot_ = -1;
+  capacity = std::max(capacity, static_cast<int>(members.size()));
   crowd_ = std::make_unique<Crowd>();
   byCrowdSlot_.assign(static_cast<size_t>(capacity), nullptr);
   crowd_->crowd = dtAllocCrowd();
@@ -275,7 +277,6 @@ void NavigationSystem::sceneUnloaded(Engine&) {
 void NavigationSystem::stepCrowd(double dt) {
   ++steps_;
   if (!crowd_ || !mesh_) return;
-  dtCrowd& crowd = *crowd_->crowd;
   const float step = static_cast<float>(dt);
   // Outside moves (a respawn) become warps; new settings go in.
   for (size_t i = 0; i < agents_.size(); ++i) {
@@ -295,10 +296,12 @@ void NavigationSystem::stepCrowd(double dt) {
         continue;
       }
       const dtCrowdAgentParams params = paramsOf(a, &a);
-      crowd.updateAgentParameters(a.slot_, &params);
+      crowd_->crowd->updateAgentParameters(a.slot_, &params);
       a.paramsDirty_ = false;
     }
   }
+  // A rejoin or a larger radius above may have rebuilt the crowd.
+  dtCrowd& crowd = *crowd_->crowd;
   crowd.update(step, nullptr);
   for (NavMeshAgent* ap : agents_) {
     NavMeshAgent& a = *ap;

@@ -47,6 +47,8 @@ class NavigationSystem : public EngineSystem {
   [[nodiscard]] const NavMesh* mesh() const { return mesh_.get(); }
   [[nodiscard]] bool hasMesh() const { return mesh_ != nullptr; }
 
+  // Remakes the crowd at once at the new room (never below the agents it
+  // holds) and radius (never below the largest agent's).
   void setCrowdSettings(NavCrowdSettings settings);
   [[nodiscard]] const NavCrowdSettings& crowdSettings() const { return settings_; }
   // Agents in the crowd now (enabled ones on a mesh) and the crowd's room.
