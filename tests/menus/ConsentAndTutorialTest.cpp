@@ -24,7 +24,10 @@ struct FirstScene {
       ++managersMade;
       return en.createObject("PluginManagers", parent);
     });
-    e.registerScene("MainMenuUI", [this](engine::Engine&) { ++menuBuilds; }, {[] {}, [] {}});
+    // Sixty preparation steps: one per frame, so the bar is seen to fill.
+    e.registerScene(
+        "MainMenuUI", [this](engine::Engine&) { ++menuBuilds; },
+        std::vector<engine::Engine::PrepareStep>(60, [] {}));
     engine::Object* root = e.createObject("Consent");
     panel = e.createObject("Panel", root, false);
     loadingPanel = e.createObject("Loading", root);
@@ -106,11 +109,12 @@ TEST_F(ConsentTest, ReadStoresNothingAndAcceptLoadsTheMenuOnRealTime) {
   EXPECT_EQ(scene.managersMade, 1) << "a second press starts no second load";
   e.runFor(0.45);
   EXPECT_EQ(scene.gate->menuLoad(), nullptr) << "the load starts after 0.5 s";
-  e.runFor(0.1);
-  ASSERT_NE(scene.gate->menuLoad(), nullptr);
   e.runFor(0.3);
-  EXPECT_FLOAT_EQ(scene.filler->fillAmount(), 0.9f) << "held at 0.9 until activation";
-  e.runFor(0.5);
+  ASSERT_NE(scene.gate->menuLoad(), nullptr);
+  EXPECT_GT(scene.filler->fillAmount(), 0.0f);
+  EXPECT_LT(scene.filler->fillAmount(), 0.9f);
+  EXPECT_EQ(scene.menuBuilds, 0);
+  e.runFor(1.5);
   EXPECT_EQ(scene.menuBuilds, 1);
   EXPECT_EQ(e.activeScene(), "MainMenuUI");
 }

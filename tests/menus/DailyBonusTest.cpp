@@ -90,7 +90,7 @@ TEST_F(DailyBonusTest, ClaimsPayByExactUnitAndAlwaysCongratulate) {
     EXPECT_EQ(p->MsgText->text(), c.message);
     EXPECT_FALSE(p->ExitButton->activeSelf());
     EXPECT_EQ(p->object().parent(), calendarCanvas);
-    const auto& unit = engine::DailyRewards::of(engine()).GetReward(day)->unit;
+    const std::string unit = engine::DailyRewards::of(engine()).GetReward(day)->unit;
     EXPECT_TRUE(log.contains(unit));
     ++day;
     today += 1;
