@@ -107,9 +107,9 @@ Object* Engine::createObject(std::string name, Object* parent, bool active) {
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
-    if (parent->doomed_) raw->doomed_ = true;
   }
   raw->activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
+  if (parent && parent->doomed_) destroy(raw);  // goes with the tree, wherever it moves
   return raw;
 }
 
@@ -160,6 +160,10 @@ void Engine::destroy(Object* object) {
       if (auto* s = dynamic_cast<Script*>(c.get())) s->refreshRunnable();
     }
   }
+  destroyQueue_.emplace_back(object);
+}
+
+void Engine::queueDoomed(Object* object) {
   destroyQueue_.emplace_back(object);
 }
 
@@ -276,11 +280,17 @@ Engine::CreationBatch::CreationBatch(Engine& e) : engine_(e) {
 
 Engine::CreationBatch::~CreationBatch() {
   if (--engine_.batchDepth_ > 0) return;
-  auto pending = std::move(engine_.batchPending_);
-  engine_.batchPending_.clear();
+  engine_.awakenPending(0);
+}
+
+void Engine::awakenPending(size_t from) {
+  // Scripts that onCreate makes while a batch is still open join that batch.
+  std::vector<Ref<Component>> pending(batchPending_.begin() + static_cast<ptrdiff_t>(from),
+                                      batchPending_.end());
+  batchPending_.resize(from);
   for (auto& ref : pending) {
     auto* s = static_cast<Script*>(ref.get());
-    if (s && !s->created_ && !s->isDoomed() && s->object_->activeInHierarchy_) engine_.awaken(s);
+    if (s && !s->created_ && !s->isDoomed() && s->object_->activeInHierarchy_) awaken(s);
   }
 }
 
@@ -345,6 +355,7 @@ bool Engine::runLastHooks(Script& s) {
 }
 
 void Engine::retire(Component& c) {
+  scheduler_.endRunsOf(c);
   if (auto* s = dynamic_cast<Script*>(&c)) {
     forgetStart(s);
     scheduler_.stopAllOf(*s);
@@ -451,14 +462,14 @@ void Engine::step(double realDelta) {
   deltaTime_ = std::min(realDelta, config_.maxDeltaTime) * timeScale_;
   clock_.scaled += deltaTime_;
 
-  for (auto& sys : systems_) sys->beginFrame(*this);
+  eachSystem([&](EngineSystem& sys) { sys.beginFrame(*this); });
   runFirstFrames();
   runPhysicsSteps();
   runHook<&Script::onFrame>(hookLists_[1]);
   scheduler_.runDue();
-  for (auto& sys : systems_) sys->animate(*this, deltaTime_);
+  eachSystem([&](EngineSystem& sys) { sys.animate(*this, deltaTime_); });
   runHook<&Script::onLateFrame>(hookLists_[2]);
-  for (auto& sys : systems_) sys->render(*this);
+  eachSystem([&](EngineSystem& sys) { sys.render(*this); });
   processDestroyQueue();
   processSceneSwitch();
   compact();
@@ -491,16 +502,33 @@ void Engine::runFirstFrames() {
 void Engine::runPhysicsSteps() {
   physicsAccumulator_ += deltaTime_;
   const double stepLen = config_.fixedStep;
-  int maxSteps = static_cast<int>(config_.maxDeltaTime / stepLen) + 2;
-  while (physicsAccumulator_ >= stepLen - 1e-9 && maxSteps-- > 0) {
+  // Every step the scaled time calls for (a long frame at time scale 3 runs 50),
+  // up to the hard bound on work per frame.
+  const auto due = static_cast<int64_t>((physicsAccumulator_ + 1e-9) / stepLen);
+  const int64_t steps = std::min<int64_t>(due, std::max(1, config_.maxPhysicsStepsPerFrame));
+  for (int64_t i = 0; i < steps; ++i) {
     inPhysicsStep_ = true;
+    ++physicsSteps_;
     fixedStepNow_ = stepLen;
     runHook<&Script::onPhysicsStep>(hookLists_[0]);
-    for (auto& sys : systems_) sys->physicsStep(*this, stepLen);
+    eachSystem([&](EngineSystem& sys) { sys.physicsStep(*this, stepLen); });
     inPhysicsStep_ = false;
     physicsAccumulator_ -= stepLen;
   }
-  if (maxSteps < 0) physicsAccumulator_ = 0.0;
+  if (due > steps) dropPhysicsBacklog(due - steps);
+}
+
+void Engine::dropPhysicsBacklog(int64_t steps) {
+  const double dropped = static_cast<double>(steps) * config_.fixedStep;
+  physicsAccumulator_ -= dropped;
+  if (warnedPhysicsBacklog_) return;
+  warnedPhysicsBacklog_ = true;
+  Log::warning(
+      "physics fell behind: " + std::to_string(steps) + " steps (" + std::to_string(dropped) +
+      " s of scaled time, time scale " + std::to_string(timeScale_) +
+      ") were dropped in one frame, past the bound of " +
+      std::to_string(config_.maxPhysicsStepsPerFrame) +
+      " steps per frame; physics runs slower than scaled time while this lasts (said once)");
 }
 
 void Engine::setTimeScale(double scale) {
@@ -608,12 +636,12 @@ void Engine::switchScene(const std::string& name) {
         any = true;
       }
     }
+    processDestroyQueue();  // doomed roots were queued when marked
     if (!any) break;
-    processDestroyQueue();
   }
-  for (auto& sys : systems_) sys->sceneUnloaded(*this);
+  eachSystem([&](EngineSystem& sys) { sys.sceneUnloaded(*this); });
   activeScene_ = name;
-  for (auto& sys : systems_) sys->sceneLoaded(*this);
+  eachSystem([&](EngineSystem& sys) { sys.sceneLoaded(*this); });
   auto it = scenes_.find(name);
   CreationBatch batch(*this);
   if (it->second.build) it->second.build(*this);
@@ -641,11 +669,15 @@ Object* Engine::instantiate(std::string_view path, Object* parent) {
     Log::error("no template at resource path \"" + std::string(path) + "\"; nothing was created");
     return nullptr;
   }
+  // Inside another batch (a scene build, an outer template) the template's own
+  // scripts are woken here, so the caller can set up what it got.
+  const size_t mark = batchPending_.size();
   Object* root = nullptr;
   {
     CreationBatch batch(*this);
     root = it->second(*this, parent);
   }
+  if (batchDepth_ > 0) awakenPending(mark);
   return root;
 }
 

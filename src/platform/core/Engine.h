@@ -37,6 +37,9 @@ class PrefStore;
 struct EngineConfig {
   double fixedStep = 0.02;          // seconds of scaled time per physics step
   double maxDeltaTime = 1.0 / 3.0;  // a longer frame advances scaled time by this much
+  // Bound on the physics steps one frame runs, whatever the time scale; past
+  // it the backlog is dropped (physics then runs slower than scaled time).
+  int maxPhysicsStepsPerFrame = 250;
   uint64_t randomSeed = 12345;
   size_t eventCapacity = 8192;
 };
@@ -58,6 +61,10 @@ class Engine {
   // onCreate when it is first activated.
   Object* createObject(std::string name = "Object", Object* parent = nullptr, bool active = true);
   // Marks for destruction at the end of the frame (with its children).
+  // Everything in the tree when it is marked, or made or moved into it before
+  // the end of the frame, is destroyed then, also when it is moved out of the
+  // tree first: it gets onDisable/onDestroy, its Refs read empty and its
+  // sequences and scheduled calls end. A doomed object is never revived.
   void destroy(Object* object);
   void destroy(Component* component);
   // Destroys after `seconds` of scaled time.
@@ -71,7 +78,10 @@ class Engine {
   // While a batch is open, new objects and components get no hooks; when the
   // outermost batch closes, every script created in it gets onCreate and
   // onEnable in creation order. Scene builds and templates run in a batch, so
-  // all their objects exist before any onCreate.
+  // all their objects exist before any onCreate. The one exception is
+  // instantiate: a template's own scripts are woken when instantiate returns,
+  // also inside an open batch, so they get onCreate before the scripts the
+  // batch made earlier (which still wait for the batch to close).
   class CreationBatch {
    public:
     explicit CreationBatch(Engine& e);
@@ -122,6 +132,8 @@ class Engine {
   }
   [[nodiscard]] uint64_t frameCount() const { return clock_.frame; }
   [[nodiscard]] bool inPhysicsStep() const { return inPhysicsStep_; }
+  // Physics steps begun since start; inside a step, that step's own number.
+  [[nodiscard]] uint64_t physicsStepCount() const { return physicsSteps_; }
 
   // ---- Scenes -----------------------------------------------------------------------------
   using SceneBuilder = std::function<void(Engine&)>;
@@ -149,12 +161,14 @@ class Engine {
   using TemplateBuilder = std::function<Object*(Engine&, Object* parent)>;
   void registerTemplate(std::string path, TemplateBuilder build);
   [[nodiscard]] bool hasTemplate(std::string_view path) const;
-  // Creates a copy of a template; its scripts' onCreate have run on return. An
-  // unknown path logs an error and returns nullptr.
+  // Creates a copy of a template; its active scripts' onCreate and onEnable
+  // have run on return, also when called inside a scene build or another
+  // batch (see CreationBatch). An unknown path logs an error and returns nullptr.
   Object* instantiate(std::string_view path, Object* parent = nullptr);
 
   // ---- Systems --------------------------------------------------------------------------
-  // The system of type T, created on first use; systems run in creation order.
+  // The system of type T, created on first use (also from inside a phase: it
+  // joins from the next phase on); systems run in creation order.
   template <class T>
   T& system();
   template <class T>
@@ -185,13 +199,18 @@ class Engine {
 
   void registerComponent(Component* c);
   void awaken(Script* s);
+  // Wakes the batch's pending scripts from index `from` on, in creation order.
+  void awakenPending(size_t from);
   void activateTree(Object* o);
   void deactivateTree(Object* o);
   void refreshHierarchy(Object* o, bool parentActive);
   void queueStart(Script* s);
+  // Queues an already marked object on its own (it left its doomed tree).
+  void queueDoomed(Object* o);
   void forgetStart(Script* s);
   void runFirstFrames();
   void runPhysicsSteps();
+  void dropPhysicsBacklog(int64_t steps);
   void destroyNow(Object* o);
   void destroyComponentNow(Component* c);
   // onDisable (if live) and onDestroy (if created), once; true if a hook ran.
@@ -206,6 +225,14 @@ class Engine {
   void forgetHooks(Script& s);
   template <void (Script::*Hook)()>
   void runHook(std::vector<HookEntry>& list);
+  // Runs `fn` on each system that existed when the phase began, in creation
+  // order. Systems made during the phase (a contact callback playing the first
+  // sound) are appended and join from the next phase on.
+  template <class Fn>
+  void eachSystem(Fn&& fn) {
+    const size_t n = systems_.size();
+    for (size_t i = 0; i < n; ++i) fn(*systems_[i]);
+  }
   void stamp(Event& e) const;
 
   EngineConfig config_;
@@ -215,8 +242,10 @@ class Engine {
   double unscaledDeltaTime_ = 0.0;
   double fixedStepNow_ = 0.0;
   double physicsAccumulator_ = 0.0;
+  uint64_t physicsSteps_ = 0;
   bool inPhysicsStep_ = false;
   bool inFrame_ = false;
+  bool warnedPhysicsBacklog_ = false;
   Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone

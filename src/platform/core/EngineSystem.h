@@ -17,7 +17,11 @@ class EngineSystem {
   virtual void animate(Engine&, double /*dt*/) {}
   // The rendering phase, after onLateFrame.
   virtual void render(Engine&) {}
-  // A scene's objects have been destroyed / a new scene has been built.
+  // A scene switch, in this order: the outgoing scene's objects are destroyed,
+  // then sceneUnloaded; activeScene() then names the new scene and
+  // sceneLoaded runs before the new scene is built, so no object of it exists
+  // yet (the physics world makes its fresh world here, for the colliders the
+  // build adds).
   virtual void sceneUnloaded(Engine&) {}
   virtual void sceneLoaded(Engine&) {}
 };

@@ -160,4 +160,42 @@ Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
   return slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
+Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) {
+  const Vec3 cx = r * Vec3{s.x, 0, 0};
+  const Vec3 cy = r * Vec3{0, s.y, 0};
+  const Vec3 cz = r * Vec3{0, 0, s.z};
+  Mat4 out;
+  const Vec3 cols[4] = {cx, cy, cz, t};
+  for (int c = 0; c < 4; ++c) {
+    out.m[0][c] = cols[c].x;
+    out.m[1][c] = cols[c].y;
+    out.m[2][c] = cols[c].z;
+  }
+  return out;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+  Mat4 out;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      float v = 0.0f;
+      for (int k = 0; k < 4; ++k) v += m[r][k] * o.m[k][c];
+      out.m[r][c] = v;
+    }
+  }
+  return out;
+}
+
+Vec3 Mat4::multiplyPoint(Vec3 p) const {
+  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+          m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
+}
+
+Vec3 Mat4::multiplyVector(Vec3 v) const {
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+          m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
 }  // namespace engine

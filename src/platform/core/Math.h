@@ -1,5 +1,5 @@
-// Small vector maths for transforms, UI and gameplay: Vec2, Vec3, Quat, Color,
-// Rect and the scalar helpers scripts use (clamp, lerp, move-towards...).
+// Small vector maths for transforms, UI and gameplay: Vec2, Vec3, Quat, Mat4,
+// Color, Rect and the scalar helpers scripts use (clamp, lerp, move-towards...).
 //
 // Conventions: y is up, z is forward, x is right (left-handed, like most game
 // editors). Angles in the public API are in degrees. Euler angles apply
@@ -183,6 +183,19 @@ struct Quat {
 [[nodiscard]] Quat slerp(Quat a, Quat b, float t);
 [[nodiscard]] float angleBetween(Quat a, Quat b);
 [[nodiscard]] Quat rotateTowards(Quat from, Quat to, float maxDegrees);
+
+// An affine 4x4 matrix, row-major, acting on column vectors: a point p maps
+// to M * (p, 1). trs() is translate * rotate * scale, so a child's world
+// matrix is parentWorld * childLocal.
+struct Mat4 {
+  float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+  static constexpr Mat4 identity() { return {}; }
+  [[nodiscard]] static Mat4 trs(Vec3 t, Quat r, Vec3 s);
+  [[nodiscard]] Mat4 operator*(const Mat4& o) const;
+  [[nodiscard]] Vec3 multiplyPoint(Vec3 p) const;
+  [[nodiscard]] Vec3 multiplyVector(Vec3 v) const;
+};
 
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;

@@ -69,9 +69,11 @@ void Object::setParent(Object* parent, bool keepWorld) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   }
   parent_ = parent;
-  if (parent) {
-    parent->children_.push_back(this);
-    if (parent->doomed_ && !doomed_) engine_.destroy(this);
+  if (parent) parent->children_.push_back(this);
+  if (parent && parent->doomed_) {
+    engine_.destroy(this);  // joins the doomed tree
+  } else if (doomed_) {
+    engine_.queueDoomed(this);  // left a doomed tree: still goes at the end of the frame
   }
   if (keepWorld) {
     transform_.setPosition(worldPos);

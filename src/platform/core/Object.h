@@ -46,8 +46,8 @@ class Object final : public Trackable {
   // value does nothing.
   void setActive(bool active);
 
-  // True once destruction has been asked; the object still answers until the
-  // end of the frame.
+  // True once destruction has been asked (for it or a parent it had then); the
+  // object still answers until the end of the frame.
   [[nodiscard]] bool isDoomed() const { return doomed_; }
   // Marked to survive scene loads (set on the root of its hierarchy).
   [[nodiscard]] bool isPersistent() const;
@@ -61,7 +61,9 @@ class Object final : public Trackable {
   }
   // Moves under `parent` (nullptr: to the root). With `keepWorld` the world
   // position and rotation stay; otherwise the local values stay. A move that
-  // would make the object its own ancestor is refused with an error.
+  // would make the object its own ancestor is refused with an error. Moving
+  // under a doomed parent dooms the object; a doomed object stays doomed
+  // wherever it moves and is destroyed at the end of the frame.
   void setParent(Object* parent, bool keepWorld = true);
   // Finds a descendant by a path of names such as "Panel/Buttons/OK"
   // (inactive ones too), or nullptr.

@@ -44,6 +44,7 @@ void Scheduler::clear() {
   sequences_.clear();
   for (auto& [id, r] : seqs) r.handle.destroy();
   calls_.clear();
+  byCode_.clear();
   scaled_ = Heap();
   real_ = Heap();
   nextFrame_.clear();
@@ -61,6 +62,10 @@ SequenceId Scheduler::start(Sequence seq, Script* owner) {
     owner->timers().sequences.push_back(id);
   }
   r.codeLife = h.promise().codeLife;
+  if (h.promise().code && h.promise().code != owner) {
+    r.code = h.promise().code;
+    byCode_[r.code].push_back(id);
+  }
   h.promise().scheduler = this;
   h.promise().id = id;
   resume(id);
@@ -71,19 +76,32 @@ bool Scheduler::awaitChild(SequenceId parent, Sequence child) {
   auto p = sequences_.find(parent);
   if (p == sequences_.end()) return false;
   SequenceId cid = start(std::move(child), p->second.owner);
+  // The child's first run may have stopped the awaiting sequence (its owner
+  // deactivated, stop-all...): it then stays suspended and ends when the run
+  // that resumed it returns.
+  p = sequences_.find(parent);
+  if (p == sequences_.end() || stopped(p->second)) {
+    if (p != sequences_.end()) p->second.killRequested = true;
+    if (cid != 0) stop(cid);
+    return true;
+  }
   if (cid == 0) return false;  // finished at once: the awaiting sequence goes straight on
   sequences_[cid].parent = parent;
-  sequences_[parent].child = cid;
+  p->second.child = cid;
   return true;
+}
+
+bool Scheduler::stopped(const SeqRecord& r) {
+  if (r.killRequested) return true;
+  if (r.ownerLife && (!r.ownerLife->alive || r.owner->isDoomed())) return true;
+  return r.codeLife && !r.codeLife->alive;
 }
 
 void Scheduler::resume(SequenceId id) {
   auto it = sequences_.find(id);
   if (it == sequences_.end()) return;
   SeqRecord& r = it->second;
-  bool ownerGone = r.ownerLife && !r.ownerLife->alive;
-  bool codeGone = r.codeLife && !r.codeLife->alive;
-  if (ownerGone || codeGone || r.killRequested) {
+  if (stopped(r)) {
     finish(id);
     return;
   }
@@ -105,19 +123,46 @@ void Scheduler::stop(SequenceId id) {
   finish(id);
 }
 
-void Scheduler::finish(SequenceId id) {
+void Scheduler::finish(SequenceId id, bool parentLater) {
   auto it = sequences_.find(id);
   if (it == sequences_.end()) return;
   SeqRecord r = std::move(it->second);
   sequences_.erase(it);
   if (r.owner && r.ownerLife && r.ownerLife->alive) eraseId(r.owner->timers().sequences, id);
+  if (r.code) {
+    auto c = byCode_.find(r.code);
+    if (c != byCode_.end()) {
+      eraseId(c->second, id);
+      if (c->second.empty()) byCode_.erase(c);
+    }
+  }
   if (r.child) stop(r.child);
   r.handle.destroy();
   if (r.parent && !r.killRequested) {
     auto p = sequences_.find(r.parent);
     if (p != sequences_.end()) {
       p->second.child = 0;
-      if (!p->second.killRequested) resume(r.parent);
+      if (p->second.killRequested) return;
+      if (parentLater) {
+        sleepFrame(r.parent);
+      } else {
+        resume(r.parent);
+      }
+    }
+  }
+}
+
+void Scheduler::endRunsOf(const Trackable& code) {
+  auto c = byCode_.find(&code);
+  if (c == byCode_.end()) return;
+  std::vector<SequenceId> ids = c->second;
+  for (SequenceId id : ids) {
+    auto it = sequences_.find(id);
+    if (it == sequences_.end()) continue;
+    if (it->second.running) {
+      it->second.killRequested = true;  // torn down when it suspends
+    } else {
+      finish(id, true);
     }
   }
 }

@@ -41,6 +41,10 @@ class Scheduler {
   // ends itself while running is torn down as soon as it suspends.
   void stop(SequenceId id);
   void stopAllOf(Script& owner);
+  // Ends at once every sequence running `code`'s member coroutines for another
+  // owner (`code` is going). A sequence awaiting one of them goes on in the
+  // next sequence phase.
+  void endRunsOf(const Trackable& code);
   [[nodiscard]] bool isRunning(SequenceId id) const { return sequences_.count(id) != 0; }
 
   // Calls `fn` after `delay` (scaled, or real when `realTime`), and then every
@@ -73,8 +77,9 @@ class Scheduler {
     Script* owner = nullptr;
     std::shared_ptr<LifeToken> ownerLife;
     std::shared_ptr<LifeToken> codeLife;
-    SequenceId parent = 0;  // the sequence awaiting this one
-    SequenceId child = 0;   // the sequence this one awaits
+    const Trackable* code = nullptr;  // set when the code is not the owner's
+    SequenceId parent = 0;            // the sequence awaiting this one
+    SequenceId child = 0;             // the sequence this one awaits
     bool running = false;
     bool killRequested = false;
   };
@@ -99,7 +104,11 @@ class Scheduler {
   using Heap = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
 
   void resume(SequenceId id);
-  void finish(SequenceId id);
+  // Ends a sequence; the one awaiting it (unless it was stopped too) goes on at
+  // once, or in the next sequence phase when `parentLater`.
+  void finish(SequenceId id, bool parentLater = false);
+  // Stopped: asked to stop, or its owner or code is gone or marked for destruction.
+  [[nodiscard]] static bool stopped(const SeqRecord& r);
   void destroyRecord(SequenceId id);
   void runCall(uint64_t id);
   void push(Heap& heap, double time, uint64_t id, bool isCall);
@@ -109,6 +118,7 @@ class Scheduler {
   const Clock& clock_;
   std::unordered_map<SequenceId, SeqRecord> sequences_;
   std::unordered_map<uint64_t, CallRecord> calls_;
+  std::unordered_map<const Trackable*, std::vector<SequenceId>> byCode_;
   Heap scaled_;
   Heap real_;
   std::vector<std::pair<uint64_t, SequenceId>> nextFrame_;  // (frame registered, id)

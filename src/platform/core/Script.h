@@ -39,10 +39,13 @@ class Script : public Component {
 
   // ---- Sequences -----------------------------------------------------------
   // Runs `seq` at once up to its first wait. It ends when this script is
-  // destroyed, its object is deactivated, or stopAllSequences() is called; a
-  // sequence written as a member of another script also ends when that script
-  // goes. Starting a sequence on an inactive object logs an error and does
-  // nothing (returns 0).
+  // marked for destruction (it is not resumed after that), its object is
+  // deactivated, or stopAllSequences() is called; a sequence written as a
+  // member of another script also ends, at once, when that script is
+  // destroyed. An ended sequence never runs again, also when it ended while a
+  // sequence it awaits was running; a sequence awaiting one that ended with
+  // its script goes on in the next sequence phase. Starting a sequence on an
+  // inactive object logs an error and does nothing (returns 0).
   SequenceId startSequence(Sequence seq);
   void stopSequence(SequenceId id);
   void stopAllSequences();

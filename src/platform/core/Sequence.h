@@ -35,12 +35,14 @@ class [[nodiscard]] Sequence {
     // The script whose member function this coroutine is, if any: the sequence
     // ends when it goes, whoever started it.
     std::shared_ptr<LifeToken> codeLife;
+    const Trackable* code = nullptr;
 
     promise_type() = default;
     template <class Self, class... Args>
     requires std::is_base_of_v<Trackable, std::remove_cvref_t<Self>>
     explicit promise_type(Self& self, Args&&...)
-        : codeLife(static_cast<const Trackable&>(self).lifeToken()) {}
+        : codeLife(static_cast<const Trackable&>(self).lifeToken()),
+          code(&static_cast<const Trackable&>(self)) {}
 
     Sequence get_return_object() {
       return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -52,15 +52,31 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
   setRotation(q);
 }
 
+Vec3 Transform::toParent(Vec3 local) const {
+  return localPosition_ + localRotation_ * scale(localScale_, local);
+}
+
+Vec3 Transform::fromParent(Vec3 parentPoint) const {
+  Vec3 d = localRotation_.inverse() * (parentPoint - localPosition_);
+  auto safeDiv = [](float a, float b) { return std::fabs(b) < kEpsilon ? 0.0f : a / b; };
+  return {safeDiv(d.x, localScale_.x), safeDiv(d.y, localScale_.y), safeDiv(d.z, localScale_.z)};
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  const Transform* p = parent();
+  return p ? p->localToWorldMatrix() * local : local;
+}
+
 Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * scale(lossyScale(), local);
+  Vec3 out = toParent(local);
+  for (const Transform* p = parent(); p; p = p->parent()) out = p->toParent(out);
+  return out;
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  Vec3 s = lossyScale();
-  Vec3 d = rotation().inverse() * (world - position());
-  auto safeDiv = [](float a, float b) { return std::fabs(b) < kEpsilon ? 0.0f : a / b; };
-  return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
+  const Transform* p = parent();
+  return fromParent(p ? p->inverseTransformPoint(world) : world);
 }
 
 void Transform::translate(Vec3 delta, Space space) {

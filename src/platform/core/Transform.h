@@ -1,6 +1,10 @@
 // The position, rotation and scale of a scene object, local to its parent.
 // World-space accessors walk the parent chain; there is no cached matrix, so a
-// change is visible at once everywhere.
+// change is visible at once everywhere. Points compose the full affine chain
+// (each level's scale, then its rotation, then its position), so a
+// non-uniformly scaled parent over a rotated child places the child exactly;
+// rotation() and lossyScale() are the products of the levels' rotations and
+// scales (lossyScale ignores the skew such a chain can make).
 #pragma once
 
 #include <cstdint>
@@ -49,6 +53,8 @@ class Transform {
   // Turns the object so that its forward is `f` (world space).
   void setForward(Vec3 f) { setRotation(Quat::lookRotation(f)); }
 
+  // Local-to-world matrix: parent's world matrix * this level's TRS.
+  [[nodiscard]] Mat4 localToWorldMatrix() const;
   [[nodiscard]] Vec3 transformPoint(Vec3 local) const;
   [[nodiscard]] Vec3 inverseTransformPoint(Vec3 world) const;
   [[nodiscard]] Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
@@ -66,6 +72,11 @@ class Transform {
   [[nodiscard]] uint32_t changeCount() const { return changes_; }
 
  private:
+  // This level alone: local point to parent space, and back (a zero scale
+  // axis maps back to 0).
+  [[nodiscard]] Vec3 toParent(Vec3 local) const;
+  [[nodiscard]] Vec3 fromParent(Vec3 parentPoint) const;
+
   Object& owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};

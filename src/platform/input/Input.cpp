@@ -20,17 +20,21 @@ void Input::Switch::feed(bool down) {
   held = down;
 }
 
-void Input::Switch::settle() {
+void Input::Switch::settle(uint64_t nextStep) {
   pressed = wentDown;
   released = wentUp;
   frameHeld = held;
-  if (pressed) stepPressed = true;
-  if (released) stepReleased = true;
+  if (nextStep == 0) {
+    pressStep = releaseStep = 0;  // paused: nothing is carried past the pause
+  } else {
+    if (pressed) pressStep = nextStep;
+    if (released) releaseStep = nextStep;
+  }
   wentDown = wentUp = false;
 }
 
-bool Input::inStep() const {
-  return engine_ && engine_->inPhysicsStep();
+uint64_t Input::currentStep() const {
+  return engine_ && engine_->inPhysicsStep() ? engine_->physicsStepCount() : 0;
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
@@ -47,22 +51,22 @@ bool Input::button(std::string_view name) const {
 
 bool Input::buttonDown(std::string_view name) const {
   auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.down(inStep());
+  return it != buttons_.end() && it->second.down(currentStep());
 }
 
 bool Input::buttonUp(std::string_view name) const {
   auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.up(inStep());
+  return it != buttons_.end() && it->second.up(currentStep());
 }
 
 bool Input::key(Key k) const {
   return k < Key::Count && keys_[static_cast<size_t>(k)].frameHeld;
 }
 bool Input::keyDown(Key k) const {
-  return k < Key::Count && keys_[static_cast<size_t>(k)].down(inStep());
+  return k < Key::Count && keys_[static_cast<size_t>(k)].down(currentStep());
 }
 bool Input::keyUp(Key k) const {
-  return k < Key::Count && keys_[static_cast<size_t>(k)].up(inStep());
+  return k < Key::Count && keys_[static_cast<size_t>(k)].up(currentStep());
 }
 
 const Input::Pointer* Input::pointer(int id) const {
@@ -165,17 +169,14 @@ void Input::settlePointers() {
 
 void Input::beginFrame(Engine& engine) {
   engine_ = &engine;
+  // A press settled now belongs to the next physics step to run, whichever
+  // frame it falls in; while frozen, to none.
+  const uint64_t nextStep = engine.timeScale() > 0.0 ? engine.physicsStepCount() + 1 : 0;
   feedStage(InputStage::Device);
-  for (Switch& k : keys_) k.settle();
+  for (Switch& k : keys_) k.settle(nextStep);
   settlePointers();
   feedStage(InputStage::Mapping);
-  for (auto& [name, b] : buttons_) b.settle();
-}
-
-void Input::physicsStep(Engine&, double) {
-  // After every script's onPhysicsStep: the press has now reached a step.
-  for (auto& [name, b] : buttons_) b.stepPressed = b.stepReleased = false;
-  for (Switch& k : keys_) k.stepPressed = k.stepReleased = false;
+  for (auto& [name, b] : buttons_) b.settle(nextStep);
 }
 
 }  // namespace engine

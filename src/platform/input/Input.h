@@ -7,10 +7,12 @@
 // what was fed since the last frame becomes this frame's held / pressed /
 // released state, and stays the same for every hook of the frame.
 //
-// A press (or release) is seen by every update of the frame in which it
-// happens, and also by the next physics step even when that step falls in a
-// later frame: frames can be shorter than the 0.02 s step, and a press in a
-// frame without a step would otherwise never reach onPhysicsStep.
+// A press (or release) is seen by every frame update of the frame in which it
+// happens, and by exactly one physics step: the first one that runs after it,
+// even when that step falls in a later frame (frames can be shorter than the
+// 0.02 s step), and only that one when the frame runs several (a jump applied
+// on the press happens once). A press settled while the time scale is 0 is
+// not carried into the first physics step after the pause.
 #pragma once
 
 #include <array>
@@ -52,7 +54,7 @@ class Input : public EngineSystem {
   // A virtual axis, 0 when nothing feeds it.
   [[nodiscard]] float axis(std::string_view name) const;
   // A virtual button held this frame / pressed this frame / released this frame
-  // (pressed and released: also in the next physics step, see above).
+  // (inside a physics step, pressed and released mean: for this step, see above).
   [[nodiscard]] bool button(std::string_view name) const;
   [[nodiscard]] bool buttonDown(std::string_view name) const;
   [[nodiscard]] bool buttonUp(std::string_view name) const;
@@ -89,7 +91,6 @@ class Input : public EngineSystem {
 
   // ---- The engine's hooks -----------------------------------------------------------------
   void beginFrame(Engine& engine) override;
-  void physicsStep(Engine& engine, double dt) override;
 
  private:
   struct Switch {
@@ -99,12 +100,16 @@ class Input : public EngineSystem {
     bool frameHeld = false;  // this frame's state
     bool pressed = false;
     bool released = false;
-    bool stepPressed = false;  // waiting for the next physics step
-    bool stepReleased = false;
+    // The physics step (by the engine's count) that sees the last press /
+    // release; 0: none.
+    uint64_t pressStep = 0;
+    uint64_t releaseStep = 0;
     void feed(bool down);
-    void settle();
-    [[nodiscard]] bool down(bool inStep) const { return pressed || (inStep && stepPressed); }
-    [[nodiscard]] bool up(bool inStep) const { return released || (inStep && stepReleased); }
+    // `nextStep`: the count the next physics step will have; 0 when a press
+    // must not reach any step (the time scale is 0).
+    void settle(uint64_t nextStep);
+    [[nodiscard]] bool down(uint64_t step) const { return step ? pressStep == step : pressed; }
+    [[nodiscard]] bool up(uint64_t step) const { return step ? releaseStep == step : released; }
   };
   struct RawPointer {
     Vec2 position;
@@ -118,7 +123,8 @@ class Input : public EngineSystem {
   };
   using NameMap = std::unordered_map<std::string, Switch, NameHash, std::equal_to<>>;
 
-  [[nodiscard]] bool inStep() const;
+  // The physics step running now (its count), or 0 outside physics steps.
+  [[nodiscard]] uint64_t currentStep() const;
   void feedStage(InputStage stage);
   void settlePointers();
 

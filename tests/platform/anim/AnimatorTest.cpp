@@ -170,6 +170,22 @@ TEST_F(AnimatorTest, SpeedScalesTheControllersTimeAndRootMotionIsTakenOnce) {
   EXPECT_EQ(anim->speed(), 0.0f);
 }
 
+TEST_F(AnimatorTest, AStatesNormalisedTimeFollowsTheSpeed) {
+  struct Case {
+    float speed;
+    double after;  // normalised time after 0.25 s in a 1 s state
+  };
+  for (Case c : {Case{1.0f, 0.25}, Case{2.0f, 0.5}, Case{0.5f, 0.125}, Case{0.0f, 0.0}}) {
+    SCOPED_TRACE(c.speed);
+    anim->setController(std::make_shared<RecordingController>());
+    anim->setCurrentState("Run", 1.0, true, true);
+    anim->setSpeed(c.speed);
+    e.run(2, 0.125);
+    EXPECT_NEAR(anim->currentStateNormalizedTime(), c.after, 1e-9);
+    EXPECT_NEAR(anim->currentStateTime(), c.after, 1e-9);
+  }
+}
+
 TEST_F(AnimatorTest, DisabledOrInactiveAnimatorsAreNotAdvanced) {
   auto ctrl = std::make_shared<RecordingController>();
   anim->setController(ctrl);

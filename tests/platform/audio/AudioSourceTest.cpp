@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/Animation.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 namespace {
@@ -94,6 +99,16 @@ TEST_F(AudioSourceTest, PitchShortensPlayAndPlayRestarts) {
   EXPECT_TRUE(src->isPlaying());
   e.step(kStep);
   EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioSourceTest, AOneShotAtPitchTwoEndsAtHalfItsLength) {
+  src->setPitch(2.0f);
+  src->playOneShot(roar);  // 1 s long
+  e.run(3, kStep);
+  EXPECT_EQ(src->playingOneShots(), 1u);
+  e.step(kStep);
+  EXPECT_EQ(src->playingOneShots(), 0u) << "0.5 s of real time";
+  EXPECT_EQ(log->countStarting("start 1 Roar v=1 loop=0 p=2"), 1u);
 }
 
 TEST_F(AudioSourceTest, LoopPlaysUntilStopped) {
@@ -224,6 +239,40 @@ TEST(AudioSystemTest, ListenerVolumeIsClampedAndGivenToEachNewMixer) {
   s->play();
   EXPECT_TRUE(s->isPlaying());
   EXPECT_EQ(log->calls.size(), 2u);
+}
+
+// Stands in for the physics world's contact notifications: the first hit of
+// the process plays the first sound, starts the first named-clip animation and
+// opens the first canvas, so each of those systems is made inside the
+// physics-step phase, with another system still to run after it.
+struct ContactFeed : EngineSystem {
+  AudioSource* sound = nullptr;
+  Animation* anim = nullptr;
+  void physicsStep(Engine& e, double) override {
+    if (sound) return;
+    Object* hit = e.createObject("Hit");
+    sound = hit->addComponentWith<AudioSource>(
+        [](AudioSource& s) { s.setClip(AudioClip::make("Thud", 1.0)); });
+    sound->play();
+    anim = hit->addComponentWith<Animation>([](Animation& a) { a.addClip("Flinch", 1.0, false); });
+    anim->play("Flinch");
+    hit->addComponent<Canvas>();
+  }
+};
+
+TEST(AudioSystemTest, TheFirstSoundAnimationAndCanvasMayComeFromAContactCallback) {
+  Engine e;
+  auto& feed = e.system<ContactFeed>();
+  (void)Input::of(e);  // listed after the feed
+  ASSERT_EQ(e.findSystem<AudioSystem>(), nullptr);
+  e.step(0.125);  // several physics steps
+  ASSERT_NE(e.findSystem<AudioSystem>(), nullptr);
+  ASSERT_NE(e.findSystem<AnimationSystem>(), nullptr);
+  ASSERT_NE(e.findSystem<UiSystem>(), nullptr);
+  EXPECT_TRUE(feed.sound->isPlaying());
+  EXPECT_EQ(e.findSystem<UiSystem>()->canvasesInOrder().size(), 1u);
+  e.step(0.125);
+  EXPECT_EQ(feed.anim->clipTime("Flinch"), 0.25) << "animated in the frame it began and the next";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Recorder.h"
 #include "platform/core/Log.h"
 
@@ -203,4 +206,179 @@ TEST(Lifecycle, DestroyingAComponentLeavesTheObject) {
   EXPECT_FALSE(ref);
   EXPECT_TRUE(o->components().empty());
   EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "a:disable", "a:destroy"}));
+}
+
+namespace {
+// A recorder that also ticks a repeating scheduled call.
+class Ticker : public Recorder {
+ public:
+  using Recorder::Recorder;
+  int* ticks = nullptr;
+  void tick() { ++*ticks; }
+};
+}  // namespace
+
+TEST(Lifecycle, AnObjectLeavingADoomedTreeIsStillDestroyedAtTheEndOfTheFrame) {
+  enum class Move { ToRoot, UnderLiveObject, StaysUnder };
+  struct Case {
+    const char* name;
+    bool createdAfterTheMark;  // made under the parent once it was marked
+    Move move;
+  };
+  const Case cases[] = {
+      {"moved to the root", false, Move::ToRoot},
+      {"moved under a live object", false, Move::UnderLiveObject},
+      {"created under it, then moved to the root", true, Move::ToRoot},
+      {"created under it, then moved under a live object", true, Move::UnderLiveObject},
+      {"created under it", true, Move::StaysUnder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookLog log;
+    Engine e;
+    e.registerScene("Next", nullptr);
+    Object* keeper = e.createObject("Keeper");
+    e.keepAcrossLoads(keeper);
+    Object* parent = e.createObject("Parent");
+    Object* child = c.createdAfterTheMark ? nullptr : e.createObject("Child", parent);
+    e.destroy(parent);
+    if (c.createdAfterTheMark) child = e.createObject("Child", parent);
+    int ticks = 0;
+    auto* t = child->addComponent<Ticker>(&log, "c");
+    t->ticks = &ticks;
+    t->invokeRepeating(&Ticker::tick, 0.0, kFrame);
+    if (c.move == Move::ToRoot) child->setParent(nullptr);
+    if (c.move == Move::UnderLiveObject) child->setParent(keeper);
+    Ref<Object> ref(child);
+    EXPECT_TRUE(child->isDoomed());
+    e.step(kFrame);
+    EXPECT_FALSE(ref) << "it went with the tree it was in when the tree was marked";
+    EXPECT_TRUE(log.empty()) << "added to a doomed object: never created, so no hook";
+    const int atDestruction = ticks;
+    e.loadScene("Next");
+    e.run(5, kFrame);
+    EXPECT_EQ(e.objectCount(), 1u) << "only the keeper is left";
+    EXPECT_EQ(ticks, atDestruction) << "its scheduled calls went with it";
+  }
+}
+
+TEST(Lifecycle, ALiveObjectLeavingADoomedTreeGetsItsLastHooks) {
+  HookLog log;
+  Engine e;
+  Object* parent = e.createObject("Parent");
+  Object* child = e.createObject("Child", parent);
+  int ticks = 0;
+  auto* t = child->addComponent<Ticker>(&log, "c");
+  t->ticks = &ticks;
+  t->invokeRepeating(&Ticker::tick, 0.0, kFrame);
+  e.run(2, kFrame);
+  log.clear();
+  e.destroy(parent);
+  child->setParent(nullptr);
+  Ref<Ticker> ref(t);
+  e.step(kFrame);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(log, (HookLog{"c:disable", "c:destroy"}));
+  const int before = ticks;
+  e.run(3, kFrame);
+  EXPECT_EQ(ticks, before);
+}
+
+TEST(Lifecycle, AScriptHeldBackBeforeItsFirstFrameStartsOnceItMayRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Object&, Recorder&, bool)> hold;  // bool: true to hold, false to release
+  };
+  const Case cases[] = {
+      {"object deactivated", [](Object& o, Recorder&, bool h) { o.setActive(!h); }},
+      {"parent deactivated", [](Object& o, Recorder&, bool h) { o.parent()->setActive(!h); }},
+      {"script disabled", [](Object&, Recorder& r, bool h) { r.setEnabled(!h); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookLog log;
+    Engine e;
+    Object* o = e.createObject("A", e.createObject("P"));
+    auto* r = o->addComponent<Recorder>(&log, "a");
+    c.hold(*o, *r, true);
+    e.run(3, 0.02);
+    EXPECT_EQ(r->frames + r->physicsSteps, 0);
+    c.hold(*o, *r, false);
+    e.run(2, 0.02);
+    EXPECT_EQ(log, (HookLog{"a:create", "a:enable", "a:disable", "a:enable", "a:first"}));
+    EXPECT_EQ(r->frames, 2);
+    EXPECT_EQ(r->physicsSteps, 2);
+  }
+}
+
+TEST(Lifecycle, DisablingAScriptAfterTheHookListsAreCompactedStopsOnlyThatScript) {
+  Engine e;
+  std::vector<Object*> crowd;
+  for (int i = 0; i < 300; ++i) {
+    Object* o = e.createObject("Extra");
+    o->addComponent<Recorder>();
+    crowd.push_back(o);
+  }
+  auto* a = e.createObject("A")->addComponent<Recorder>();
+  auto* b = e.createObject("B")->addComponent<Recorder>();
+  auto* c = e.createObject("C")->addComponent<Recorder>();
+  e.step(0.02);
+  for (Object* o : crowd) e.destroy(o);
+  e.step(0.02);  // destroyed and compacted at the end of this frame
+  b->setEnabled(false);
+  e.run(2, 0.02);
+  EXPECT_EQ(a->frames, 4);
+  EXPECT_EQ(b->frames, 2);
+  EXPECT_EQ(b->physicsSteps, 2);
+  EXPECT_EQ(c->frames, 4);
+  EXPECT_EQ(c->physicsSteps, 4);
+}
+
+TEST(Lifecycle, ABatchDoesNotWakeAScriptWhoseObjectWasDeactivatedInIt) {
+  HookLog log;
+  Engine e;
+  Object* o = nullptr;
+  {
+    Engine::CreationBatch batch(e);
+    o = e.createObject("A");
+    o->addComponent<Recorder>(&log, "a");
+    o->setActive(false);
+  }
+  e.step(kFrame);
+  EXPECT_TRUE(log.empty());
+  o->setActive(true);
+  EXPECT_EQ(log, (HookLog{"a:create", "a:enable"}));
+}
+
+TEST(Lifecycle, SearchesSkipInactiveObjects) {
+  Engine e;
+  Object* menu = e.createObject("Menu");
+  Object* play = e.createObject("Play", menu);
+  play->setTag("Player");
+  Object* hidden = e.createObject("Hidden", nullptr, false);
+  hidden->setTag("Player");
+  EXPECT_EQ(e.findObject("Hidden"), nullptr);
+  EXPECT_EQ(e.findObject("Play"), play);
+  EXPECT_EQ(e.findObject("Menu/Play"), play);
+  EXPECT_EQ(e.findWithTag("Player"), play);
+  menu->setActive(false);
+  EXPECT_EQ(e.findObject("Play"), nullptr) << "inactive through its parent";
+  EXPECT_EQ(e.findObject("Menu/Play"), nullptr);
+  EXPECT_EQ(e.findWithTag("Player"), nullptr);
+  EXPECT_EQ(menu->find("Play"), play) << "a path below an object still finds inactive ones";
+}
+
+TEST(Lifecycle, ADeadRefEqualsNoPointer) {
+  Engine e;
+  Object* o = e.createObject("A");
+  Ref<Object> ref(o);
+  Ref<Object> other(o);
+  EXPECT_TRUE(ref == o);
+  e.destroy(o);
+  EXPECT_TRUE(ref == o) << "still answers until the end of the frame";
+  e.step(kFrame);
+  Object* old = o;  // compared by value only, never dereferenced
+  EXPECT_FALSE(ref == old);
+  EXPECT_TRUE(ref == nullptr);
+  EXPECT_TRUE(ref == other) << "two empty Refs are equal";
 }

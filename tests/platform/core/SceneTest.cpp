@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "Recorder.h"
 #include "platform/core/Log.h"
 
@@ -77,6 +81,21 @@ TEST_F(SceneFixture, AsyncLoadSpreadsProgressHoldsAtNinetyAndFinishes) {
   EXPECT_EQ(e.activeScene(), "Level");
 }
 
+TEST_F(SceneFixture, AnAsyncLoadAskedForInAFrameMakesNoProgressInThatFrame) {
+  std::shared_ptr<AsyncSceneLoad> load;
+  auto* asker = e.createObject("Asker")->addComponent<Recorder>();
+  asker->onFrameDo = [&](Recorder& self) {
+    if (self.frames == 2) load = e.loadSceneAsync("Level");
+  };
+  e.run(2, kFrame);
+  ASSERT_NE(load, nullptr);
+  EXPECT_FLOAT_EQ(load->progress(), 0.0f);
+  EXPECT_TRUE(log.empty()) << "no preparation step ran yet";
+  e.step(kFrame);
+  EXPECT_FLOAT_EQ(load->progress(), 0.3f);
+  EXPECT_EQ(log, (HookLog{"prepare1"}));
+}
+
 TEST_F(SceneFixture, UnknownSceneLeavesTheCurrentSceneRunning) {
   e.loadScene("Menu");
   e.step(kFrame);
@@ -116,6 +135,69 @@ TEST(Templates, InstantiateUnderAParentKeepsLocalLayoutAndUnknownYieldsNothing) 
   EXPECT_EQ(e.instantiate("PrefabUI/Missing"), nullptr);
   EXPECT_TRUE(cap.contains("PrefabUI/Missing"));
   EXPECT_TRUE(e.hasTemplate("PrefabUI/PausePanel"));
+}
+
+TEST(Templates, InstantiateInsideABatchReturnsWithTheTemplatesOnCreateRun) {
+  // The caller sets up what it made right away, as a popup opener does; the
+  // template's onCreate must not run later and undo it.
+  struct Label : Script {
+    std::string text = "unset";
+    void onCreate() override { text = "default"; }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, std::function<void()>)> around;
+  };
+  const Case cases[] = {
+      {"no batch", [](Engine&, std::function<void()> f) { f(); }},
+      {"inside a creation batch",
+       [](Engine& e, std::function<void()> f) {
+         Engine::CreationBatch batch(e);
+         f();
+       }},
+      {"inside a scene build",
+       [](Engine& e, std::function<void()> f) {
+         e.registerScene("Build", [f](Engine&) { f(); });
+         e.loadScene("Build");
+         e.step(kFrame);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookLog log;
+    Engine e;
+    e.registerTemplate("PrefabUI/Label", [](Engine& en, Object* parent) {
+      Object* root = en.createObject("Label", parent);
+      root->addComponent<Label>();
+      return root;
+    });
+    // A template that holds another one.
+    e.registerTemplate("PrefabUI/Dialog", [](Engine& en, Object* parent) {
+      Object* root = en.createObject("Dialog", parent);
+      Object* title = en.instantiate("PrefabUI/Label", root);
+      EXPECT_EQ(title->getComponent<Label>()->text, "default");
+      title->getComponent<Label>()->text = "Title";
+      return root;
+    });
+    std::string seen, kept;
+    c.around(e, [&] {
+      e.createObject("Earlier")->addComponent<Recorder>(&log, "earlier");
+      Object* label = e.instantiate("PrefabUI/Label");
+      seen = label->getComponent<Label>()->text;
+      label->getComponent<Label>()->text = "Set by the caller";
+      Object* dialog = e.instantiate("PrefabUI/Dialog");
+      kept = dialog->find("Label")->getComponent<Label>()->text;
+      if (std::string(c.name) != "no batch") {
+        EXPECT_TRUE(log.empty()) << "the batch's own scripts still wait for its end";
+      }
+    });
+    EXPECT_EQ(seen, "default");
+    EXPECT_EQ(kept, "Title");
+    Object* label = e.findObject("Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getComponent<Label>()->text, "Set by the caller");
+    EXPECT_EQ(log, (HookLog{"earlier:create", "earlier:enable"}));
+  }
 }
 
 TEST(Assets, ReleaseUnusedAssetsPurgesCachesAndIsRecorded) {

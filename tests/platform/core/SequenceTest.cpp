@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Recorder.h"
 #include "platform/core/Log.h"
 
@@ -51,6 +53,22 @@ class Runner : public Script {
     stopAllSequences();
     co_await nextFrame();
     steps.push_back("never");
+  }
+  // A child that does `act` in its first run, then waits (or ends at once).
+  Sequence acting(std::function<void()> act, bool waits) {
+    act();
+    if (waits) co_await waitSeconds(0.5);
+    steps.push_back("child");
+  }
+  Sequence awaitsActing(std::function<void()> act, bool waits) {
+    steps.push_back("parent");
+    co_await acting(std::move(act), waits);
+    steps.push_back("after child");
+  }
+  Sequence awaits(Runner* other) {
+    steps.push_back("parent");
+    co_await other->child();
+    steps.push_back("after child");
   }
   void count() { ++calls; }
   void other() { ++calls; }
@@ -128,6 +146,53 @@ TEST(Sequences, EndWhenTheObjectWhoseCodeTheyRunGoes) {
   EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
 }
 
+TEST(Sequences, AParentStoppedDuringItsChildsFirstRunNeverRunsAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Runner&)> stop;
+  };
+  const Case cases[] = {
+      {"stop all", [](Engine&, Runner& r) { r.stopAllSequences(); }},
+      {"deactivated", [](Engine&, Runner& r) { r.object().setActive(false); }},
+      {"parent deactivated", [](Engine&, Runner& r) { r.object().parent()->setActive(false); }},
+      {"destroyed", [](Engine& e, Runner& r) { e.destroy(&r.object()); }},
+  };
+  for (const Case& c : cases) {
+    for (bool waits : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (waits ? ", child waits" : ", child ends at once"));
+      Engine e;
+      auto* r = e.createObject("R", e.createObject("P"))->addComponent<Runner>();
+      Ref<Runner> ref(r);
+      r->startSequence(r->awaitsActing([&e, r, &c] { c.stop(e, *r); }, waits));
+      std::vector<std::string> expected{"parent"};
+      if (!waits) expected.push_back("child");  // the child's own code may finish
+      EXPECT_EQ(r->steps, expected);
+      e.run(60, kFrame);
+      if (ref) {
+        EXPECT_EQ(ref->steps, expected) << "nothing after the co_await ran";
+      }
+      EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+    }
+  }
+}
+
+TEST(Sequences, RunningAnotherScriptsCodeEndsWhenThatScriptGoes) {
+  Engine e;
+  auto* owner = e.createObject("Owner")->addComponent<Runner>();
+  auto* code = e.createObject("Code")->addComponent<Runner>();
+  SequenceId direct = owner->startSequence(code->child());
+  owner->startSequence(owner->awaits(code));
+  e.step(kFrame);
+  e.destroy(&code->object());
+  e.step(kFrame);
+  EXPECT_FALSE(owner->isSequenceRunning(direct)) << "ended with the script, not at its wake-up";
+  EXPECT_EQ(e.scheduler().sequenceCount(), 1u) << "only the awaiting parent is left";
+  e.step(kFrame);
+  EXPECT_EQ(owner->steps, (std::vector<std::string>{"parent", "after child"}))
+      << "the parent goes on in the next sequence phase, not when the child's wait would end";
+  EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+}
+
 TEST(Sequences, AwaitingAnotherSequenceResumesWhenItEnds) {
   Engine e;
   auto* r = e.createObject("R")->addComponent<Runner>();
@@ -160,6 +225,96 @@ TEST(Sequences, StartingOnAnInactiveObjectIsRefused) {
   EXPECT_EQ(r->startSequence(r->forever()), 0u);
   EXPECT_TRUE(cap.contains("inactive"));
   EXPECT_EQ(e.scheduler().sequenceCount(), 0u);
+}
+
+namespace {
+// Logs the frame's phases, and its sequences' wake-ups, into one list.
+struct PhaseLog : EngineSystem {
+  std::vector<std::string>* log = nullptr;
+  void animate(Engine&, double) override { log->push_back("animate"); }
+  void render(Engine&) override { log->push_back("render"); }
+};
+class Phases : public Script {
+ public:
+  std::vector<std::string> log;
+  std::vector<uint64_t> frames;
+  Sequence waitsOnce(double s) {
+    co_await waitSeconds(s);
+    log.push_back("wait");
+  }
+  Sequence oneFrame() {
+    frames.push_back(engine().frameCount());
+    co_await nextFrame();
+    frames.push_back(engine().frameCount());
+  }
+  bool startInFrame = false, startInLate = false;
+
+ protected:
+  void onPhysicsStep() override { log.push_back("physics"); }
+  void onFrame() override {
+    log.push_back("frame");
+    if (startInFrame) startSequence(oneFrame());
+    startInFrame = false;
+  }
+  void onLateFrame() override {
+    log.push_back("late");
+    if (startInLate) startSequence(oneFrame());
+    startInLate = false;
+  }
+};
+}  // namespace
+
+TEST(Sequences, ADueWaitResumesBetweenOnFrameAndAnimation) {
+  Engine e;
+  auto* p = e.createObject("P")->addComponent<Phases>();
+  e.system<PhaseLog>().log = &p->log;
+  p->startSequence(p->waitsOnce(0.02));
+  e.step(0.02);
+  EXPECT_EQ(p->log,
+            (std::vector<std::string>{"physics", "frame", "wait", "animate", "late", "render"}));
+}
+
+TEST(Sequences, WaitingOneFrameResumesExactlyOneFrameLater) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Phases&)> start;
+  };
+  const Case cases[] = {
+      {"between frames", [](Engine&, Phases& p) { p.startSequence(p.oneFrame()); }},
+      {"in onFrame",
+       [](Engine& e, Phases& p) {
+         p.startInFrame = true;
+         e.step(kFrame);
+       }},
+      {"in onLateFrame",
+       [](Engine& e, Phases& p) {
+         p.startInLate = true;
+         e.step(kFrame);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    auto* p = e.createObject("P")->addComponent<Phases>();
+    e.run(3, kFrame);
+    c.start(e, *p);
+    e.run(3, kFrame);
+    ASSERT_EQ(p->frames.size(), 2u);
+    EXPECT_EQ(p->frames[1], p->frames[0] + 1);
+  }
+}
+
+TEST(ScheduledCalls, ARealTimeRepeatingCallKeepsItsRateWhileFrozen) {
+  Engine e;
+  int calls = 0;
+  e.scheduler().schedule(
+      nullptr, "beat", 0.25, 0.25, [&] { ++calls; }, true);
+  e.setTimeScale(0.0);
+  e.run(16, 0.125);  // 2 s of real time
+  EXPECT_EQ(calls, 8);
+  e.setTimeScale(2.0);
+  e.run(8, 0.125);
+  EXPECT_EQ(calls, 12) << "and does not speed up with the time scale";
 }
 
 TEST(ScheduledCalls, RunAfterScaledTimeAndSurviveDeactivation) {

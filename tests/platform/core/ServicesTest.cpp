@@ -37,6 +37,49 @@ TEST(Time, PhysicsStepsFollowScaledTimeAndStopWhenFrozen) {
   EXPECT_EQ(changes[0].value, 0.0);
 }
 
+TEST(Time, PhysicsKeepsUpWithScaledTimeAtAnyTimeScale) {
+  struct Case {
+    double scale, frame;
+    int frames;
+    int steps;
+  };
+  const Case cases[] = {
+      {1.0, 1.0 / 3.0, 1, 16},  // 0.333 s: 16 steps, the rest carried
+      {3.0, 1.0 / 3.0, 1, 50},  // one long frame at scale 3 is 1 s of scaled time
+      {3.0, 1.0 / 60.0, 60, 150}, {10.0, 1.0 / 3.0, 3, 500}, {0.5, 1.0 / 60.0, 120, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", frame " << c.frame);
+    Engine e;
+    auto* r = e.createObject("R")->addComponent<Recorder>();
+    e.setTimeScale(c.scale);
+    Log::Capture cap;
+    e.run(c.frames, c.frame);
+    EXPECT_NEAR(r->physicsSteps, c.steps, 1);
+    EXPECT_TRUE(cap.lines().empty());
+  }
+}
+
+TEST(Time, PhysicsStepsPerFrameAreBoundedAndTheDropIsSaidOnce) {
+  EngineConfig config;
+  config.maxPhysicsStepsPerFrame = 20;
+  Engine e(config);
+  auto* r = e.createObject("R")->addComponent<Recorder>();
+  e.setTimeScale(3.0);
+  Log::Capture cap;
+  e.run(3, 1.0 / 3.0);
+  EXPECT_EQ(r->physicsSteps, 60) << "20 per frame, the backlog dropped";
+  EXPECT_NEAR(e.time(), 3.0, 1e-9) << "scaled time itself is not held back";
+  ASSERT_EQ(cap.lines().size(), 1u);
+  EXPECT_TRUE(cap.contains("physics fell behind"));
+  EXPECT_TRUE(cap.contains("30 steps")) << "it says what it dropped";
+  EXPECT_LE(e.physicsInterpolation(), 1.0);
+  e.setTimeScale(1.0);
+  const int before = r->physicsSteps;
+  e.run(50, 0.02);
+  EXPECT_EQ(r->physicsSteps, before + 50) << "back in step once the load is gone";
+}
+
 TEST(Random, RangesAreBoundedAndSeedsRepeat) {
   Random a(7), b(7);
   std::set<int> seen;
@@ -72,6 +115,29 @@ TEST(Noise, PerlinStaysInUnitRangeAndIsSmooth) {
   EXPECT_LT(lo, 0.3f);
   EXPECT_GT(hi, 0.7f);
   EXPECT_FLOAT_EQ(perlinNoise(3.0f, 4.0f), 0.5f);
+}
+
+TEST(Noise, PerlinIsContinuousAcrossLatticeLines) {
+  for (float at : {-3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 7.0f}) {
+    for (float along = -2.0f; along < 2.0f; along += 0.37f) {
+      SCOPED_TRACE(::testing::Message() << "line " << at << ", at " << along);
+      const float d = 1e-3f;
+      EXPECT_NEAR(perlinNoise(at - d, along), perlinNoise(at + d, along), 0.01f);
+      EXPECT_NEAR(perlinNoise(along, at - d), perlinNoise(along, at + d), 0.01f);
+    }
+  }
+}
+
+TEST(EventRecord, EntriesCarryScaledAndRealTime) {
+  Engine e;
+  e.setTimeScale(0.5);
+  e.run(8, 0.125);
+  e.record("popup.open", "Pause");
+  const auto opened = e.events().ofKind("popup.open");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_DOUBLE_EQ(opened[0].time, 0.5) << "scaled";
+  EXPECT_DOUBLE_EQ(opened[0].realTime, 1.0);
+  EXPECT_EQ(opened[0].frame, 8u);
 }
 
 TEST(EventRecord, IsBoundedOrderedAndDrains) {

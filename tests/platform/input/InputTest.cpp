@@ -32,20 +32,24 @@ class PressProbe : public Script {
 
 }  // namespace
 
-TEST(Input, APressReachesEveryHookOfItsFrameAndTheNextPhysicsStep) {
+TEST(Input, APressReachesEveryHookOfItsFrameAndExactlyOnePhysicsStep) {
   struct Case {
     const char* name;
-    double frame;  // real seconds per frame
+    double frame;      // real seconds per frame
+    bool pausedPress;  // the time scale is 0 from the press until after frame 4
     std::vector<std::string> expected;
   };
   // The press is fed before frame 3.
   const Case cases[] = {
       // 0.012 s frames: steps fall in frames 2 and 4, none in frame 3.
-      {"short frames", 0.012, {"frame@3", "late@3", "step@4"}},
-      // 0.02 s frames: one step per frame.
-      {"one step per frame", 0.02, {"step@3", "frame@3", "late@3"}},
-      // 0.04 s frames: two steps in the frame, both see it.
-      {"two steps per frame", 0.04, {"step@3", "step@3", "frame@3", "late@3"}},
+      {"short frames", 0.012, false, {"frame@3", "late@3", "step@4"}},
+      {"one step per frame", 0.02, false, {"step@3", "frame@3", "late@3"}},
+      // A jump applied on the press must happen once, however many steps the frame runs.
+      {"two steps per frame", 0.04, false, {"step@3", "frame@3", "late@3"}},
+      {"three steps per frame", 0.06, false, {"step@3", "frame@3", "late@3"}},
+      // Pressed during a pause: the first step after resuming does not see it.
+      {"pressed while paused", 0.02, true, {"frame@3", "late@3"}},
+      {"pressed while paused, short frames", 0.012, true, {"frame@3", "late@3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,11 +57,36 @@ TEST(Input, APressReachesEveryHookOfItsFrameAndTheNextPhysicsStep) {
     Input& input = Input::of(e);
     auto* probe = e.createObject("Probe")->addComponent<PressProbe>();
     e.run(2, c.frame);
+    if (c.pausedPress) e.setTimeScale(0.0);
     input.setButton("Jump", true);
     input.setButton("Jump", false);  // a tap between frames
-    e.run(4, c.frame);
+    e.run(2, c.frame);
+    e.setTimeScale(1.0);
+    e.run(3, c.frame);
     EXPECT_EQ(probe->seen, c.expected);
   }
+}
+
+TEST(Input, KeysAndReleasesReachOnePhysicsStepToo) {
+  struct Counter : Script {
+    int keyDowns = 0, buttonUps = 0;
+    void onPhysicsStep() override {
+      Input& in = Input::of(engine());
+      keyDowns += in.keyDown(Key::Space) ? 1 : 0;
+      buttonUps += in.buttonUp("Fire") ? 1 : 0;
+    }
+  };
+  Engine e;
+  Input& input = Input::of(e);
+  auto* c = e.createObject("C")->addComponent<Counter>();
+  input.setButton("Fire", true);
+  e.step(0.06);
+  input.setKey(Key::Space, true);
+  input.setButton("Fire", false);
+  e.step(0.06);
+  e.step(0.06);
+  EXPECT_EQ(c->keyDowns, 1);
+  EXPECT_EQ(c->buttonUps, 1);
 }
 
 TEST(Input, HeldPressedAndReleasedFollowWhatWasFed) {
@@ -102,6 +131,15 @@ TEST(Input, PointersReportTheirMovementSinceTheLastFrame) {
   EXPECT_TRUE(input.pointer(1)->released);
   e.step(0.02);
   EXPECT_EQ(input.pointer(1), nullptr) << "forgotten after its release";
+  // Lifted and put down elsewhere within one frame: a new press, not a drag.
+  input.setPointer(2, {10, 10}, true);
+  e.step(0.02);
+  input.setPointer(2, {10, 10}, false);
+  input.setPointer(2, {80, 40}, true);
+  e.step(0.02);
+  ASSERT_NE(input.pointer(2), nullptr);
+  EXPECT_TRUE(input.pointer(2)->pressed);
+  EXPECT_EQ(input.pointer(2)->delta, (Vec2{0, 0}));
 }
 
 TEST(Input, AScriptedTimelineFeedsTheFramesToCome) {

@@ -47,6 +47,20 @@ TEST(ButtonTest, ClickRunsHandlersInOrderAndRecordsThem) {
             "MainUIController.OpenMenu(\"WeaponStore\"); Sound.Click(); Analytics.Log()");
 }
 
+TEST(ButtonTest, TheClickIsRecordedBeforeWhatItsHandlersDo) {
+  Menu m;
+  m.button->addOnClick("MainUIController.OpenPopup()", [&m] {
+    m.e.record("popup.open", "Settings");
+    m.play->setName("Renamed");
+  });
+  ASSERT_TRUE(m.button->click());
+  const auto& all = m.e.events().entries();
+  std::vector<std::string> kinds;
+  for (const Event& ev : all) kinds.push_back(ev.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"ui.click", "popup.open"}));
+  EXPECT_EQ(all.front().subject, "Canvas/Menu/Play") << "named as it was when clicked";
+}
+
 TEST(ButtonTest, ClickIsRefusedWhenTheButtonCannotReact) {
   const struct {
     const char* what;
