@@ -1,0 +1,33 @@
+// What a renderer draws for an object: a creature or player character built
+// from the content's look data, or a prop. Plain data on the object.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "scenes/Content.h"
+
+namespace savanna::scenes {
+
+class Appearance : public engine::Component {
+ public:
+  enum class Kind {
+    Creature,
+    Character,
+    Tree,
+    Boulder,
+    Bush,
+    Water,
+    Terrain,
+    Vehicle,
+    Road,
+    Block
+  };
+
+  Kind kind = Kind::Creature;
+  std::string model;  // "zebra", "lion", ... for creatures and characters
+  content::Look look;
+  float scale = 1.0f;
+};
+
+}  // namespace savanna::scenes

@@ -1,0 +1,33 @@
+// Reads and validates the game's content folder (links.json, creatures.json,
+// characters.json, missions.json, levels.json, dailyRewards.json,
+// banners.json, driving.json).
+//
+// Validation is whole: every member is known, every number lies in its range,
+// every reference (mission, creature kind) resolves, names that are
+// preference keys collide with nothing, and every required kind of a level can
+// actually be spawned. The first problem found is reported as
+// "<file>: <JSON pointer>: <problem>", e.g.
+//   content/levels.json: /missions/0/levels/3/hunt/1/kind: unknown creature kind "zebraa"
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenes/Content.h"
+
+namespace savanna::content {
+
+// Loads every file of `dir`. On any problem returns nothing and sets `error`.
+[[nodiscard]] std::optional<Content> loadContent(const std::filesystem::path& dir,
+                                                 std::string& error);
+
+// The preference keys the game itself uses; mission and gun names, which are
+// keys too, must differ from all of them.
+[[nodiscard]] const std::vector<std::string>& gamePreferenceKeys();
+
+// The most required kinds a level may have: the hunting scenes' objective panels.
+inline constexpr int kObjectivePanels = 4;
+
+}  // namespace savanna::content

@@ -1,0 +1,67 @@
+// The small scripts of the driving mode: the vehicle's drive, the layout's
+// start point and finish line, and the driving progress (which layout the
+// next "GamePlay" load plays).
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Script.h"
+
+namespace savanna {
+class GamePlayScript;
+}
+
+namespace savanna::scenes {
+
+// Drives a vehicle's physics body from the virtual axes "Vertical" (throttle)
+// and "Horizontal" (steering).
+class VehicleDriver : public engine::Script {
+ public:
+  float topSpeed = 22.0f;     // m/s forward
+  float reverseSpeed = 6.0f;  // m/s backward
+  float turnRate = 70.0f;     // degrees per second at full lock
+
+ protected:
+  void onPhysicsStep() override;
+};
+
+// On a layout: puts the driving level's vehicle here when the layout is made,
+// and gives the level the layout's clock.
+class LayoutStart : public engine::Script {
+ public:
+  float levelTime = 0.0f;  // seconds; 0 for no clock
+
+ protected:
+  void onCreate() override;
+};
+
+// On a layout: completes the driving level once the vehicle comes within
+// `radius` of it.
+class FinishLine : public engine::Script {
+ public:
+  float radius = 6.0f;
+
+ protected:
+  void onPhysicsStep() override;
+
+ private:
+  bool reached_ = false;
+};
+
+// Which driving layout "GamePlay" plays: kept in the preference store, set on
+// the driving level controller before its first frame, advanced by Next.
+class DrivingProgress : public engine::Script {
+ public:
+  static constexpr std::string_view kDrivingLevelKey = "DrivingLevel";
+  engine::Ref<GamePlayScript> level;
+
+  // The next layout (the last one repeats).
+  void advance();
+
+ protected:
+  void onCreate() override;
+};
+
+}  // namespace savanna::scenes

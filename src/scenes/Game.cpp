@@ -1,0 +1,31 @@
+#include "scenes/Game.h"
+
+#include "platform/core/Engine.h"
+#include "platform/kits/DailyRewards.h"
+#include "progress/GameLinks.h"
+#include "scenes/CommonTemplates.h"
+#include "scenes/DrivingScene.h"
+#include "scenes/HuntScenes.h"
+#include "scenes/MenuScenes.h"
+
+namespace savanna::scenes {
+
+void registerGame(engine::Engine& e, const content::Content& content) {
+  GameLinks links;
+  links.privacyPolicyUrl = content.links.privacyPolicyUrl;
+  links.storeHost = content.links.storeHost;
+  links.applicationId = content.links.applicationId;
+  GameLinks::set(links);
+  e.services().setAppIdentifier(content.links.applicationId);
+
+  std::vector<engine::DailyRewardItem> days;
+  for (const content::DailyReward& d : content.dailyRewards) days.push_back({d.unit, d.reward});
+  engine::DailyRewards::of(e).setRewards(std::move(days));
+
+  registerCommonTemplates(e, content);
+  registerMenuScenes(e, content);
+  registerHuntScenes(e, content);
+  registerDrivingScene(e, content);
+}
+
+}  // namespace savanna::scenes

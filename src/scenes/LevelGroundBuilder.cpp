@@ -1,0 +1,85 @@
+#include "scenes/LevelGroundBuilder.h"
+
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/kits/nav/NavigationSystem.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "scenes/Appearance.h"
+#include "scenes/LevelTerrain.h"
+
+namespace savanna::scenes {
+
+void LevelGroundBuilder::onCreate() {
+  if (!level) return;
+  engine::Engine& e = engine();
+  auto ground = groundFor(*level);
+
+  //   Ground
+  //     Terrain          the heightfield
+  //     Water<n>         water surfaces
+  //     Props/<kind><n>  trees, boulders, bushes
+  engine::Object* root = e.createObject("Ground", &object());
+  engine::Object* terrain = e.createObject("Terrain", root);
+  terrain->setTag("Terrain");
+  terrain->setLayer(groundLayer);
+  terrain->transform().setPosition(ground->origin);
+  terrain->addComponent<engine::HeightfieldCollider>()->setHeights(
+      ground->columns, ground->rows, ground->heights, ground->spacing, ground->spacing);
+  terrain->addComponent<Appearance>()->kind = Appearance::Kind::Terrain;
+
+  for (size_t i = 0; i < ground->water.size(); ++i) {
+    const content::WaterArea& w = ground->water[i];
+    engine::Object* water = e.createObject("Water" + std::to_string(i + 1), root);
+    water->transform().setPosition({w.center.x, ground->waterLevel, w.center.y});
+    auto* a = water->addComponent<Appearance>();
+    a->kind = Appearance::Kind::Water;
+    a->scale = w.radius;
+  }
+
+  engine::Object* props = e.createObject("Props", root);
+  int counts[3] = {0, 0, 0};
+  for (const PropInstance& p : ground->props) {
+    static constexpr const char* kNames[] = {"Tree", "Boulder", "Bush"};
+    int k = static_cast<int>(p.kind);
+    engine::Object* o = e.createObject(kNames[k] + std::to_string(++counts[k]), props);
+    o->setLayer(groundLayer);
+    o->transform().setPosition(p.position);
+    o->transform().setRotation(engine::Quat::fromEuler(0, p.yaw, 0));
+    auto* a = o->addComponent<Appearance>();
+    a->kind = p.kind == PropKind::Tree      ? Appearance::Kind::Tree
+              : p.kind == PropKind::Boulder ? Appearance::Kind::Boulder
+                                            : Appearance::Kind::Bush;
+    a->scale = p.scale;
+    if (p.kind == PropKind::Tree) {
+      auto* trunk = o->addComponent<engine::CapsuleCollider>();
+      trunk->setRadius(p.radius);
+      trunk->setHeight(p.height);
+      trunk->setCenter({0, p.height * 0.5f, 0});
+    } else {
+      auto* body = o->addComponent<engine::SphereCollider>();
+      body->setRadius(p.radius);
+      body->setCenter({0, p.radius * 0.6f, 0});
+    }
+  }
+
+  for (const auto& g : grounded) {
+    if (engine::Object* o = g.get()) {
+      engine::Vec3 at = o->transform().position();
+      o->transform().setPosition(ground->groundPoint({at.x, at.z}));
+    }
+  }
+
+  std::string error;
+  auto mesh = navMeshFor(*level, &error);
+  if (!mesh) {
+    engine::Log::error("level ground: no navigation mesh (" + error + ")");
+    return;
+  }
+  engine::NavigationSystem::of(e).setMesh(std::move(mesh));
+}
+
+}  // namespace savanna::scenes

@@ -1,0 +1,676 @@
+#include "scenes/MenuScenes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "level/PauseMenuScript.h"
+#include "menus/AnimalUIController.h"
+#include "menus/DailyBonusIntegration.h"
+#include "menus/MainMenuTutorial.h"
+#include "menus/MainUIController.h"
+#include "menus/MenuButtons.h"
+#include "menus/MissionManagerUI.h"
+#include "menus/MissionSelection.h"
+#include "menus/MissionSelectionUI.h"
+#include "menus/StarterScriptConsent.h"
+#include "menus/StoreController.h"
+#include "menus/WeaponSelectionUI.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/kits/DailyRewardsWindow.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Slider.h"
+#include "scenes/Appearance.h"
+#include "scenes/CommonTemplates.h"
+#include "scenes/LevelStarter.h"
+#include "scenes/ShowWhenNoneShown.h"
+#include "scenes/UiBuilder.h"
+
+namespace savanna::scenes {
+
+namespace {
+
+using ui::Place;
+namespace color = ui::color;
+
+std::string call(const char* script, const char* op, const std::string& arg = {}) {
+  return std::string(script) + "." + op + "(" + arg + ")";
+}
+
+// ---- the first scene ---------------------------------------------------------------------
+
+//   ConsentCanvas
+//     Background
+//     ConsentPanel        Title, Message, ReadButton, AcceptButton
+//     LoadingPanel        Title, LoadingBar/Fill
+//   ConsentGate           StarterScriptConsent
+void buildStarter(engine::Engine& e) {
+  engine::Object* canvas = ui::canvas(e, "ConsentCanvas", 0);
+  ui::backdrop(canvas, "Background", {0x6F / 255.0f, 0xA3 / 255.0f, 0xD8 / 255.0f, 1.0f});
+  engine::Image* panel = ui::panel(canvas, "ConsentPanel", Place::center(0, 0, 820, 460));
+  engine::Object* p = &panel->object();
+  p->setActive(false);
+  ui::label(p, "Title", "PRIVACY POLICY", Place::topCenter(28, 760, 64), 48, true);
+  ui::label(p, "Message",
+            "Savanna Hunt stores your progress on this device. Please read our privacy policy and "
+            "accept it to continue.",
+            Place::center(0, 30, 740, 160), 26);
+  engine::Button* read =
+      ui::button(p, "ReadButton", "READ", Place::bottomLeft(60, 40, 300, 84), color::kSecondary);
+  engine::Button* accept =
+      ui::button(p, "AcceptButton", "ACCEPT", Place::bottomRight(60, 40, 300, 84));
+
+  engine::Object* loading = ui::layer(canvas, "LoadingPanel");
+  ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});
+  ui::label(loading, "Title", "SAVANNA HUNT", Place::center(0, 120, 900, 100), 56, true);
+  ui::label(loading, "Hint", "LOADING...", Place::center(0, -40, 600, 40), 26);
+  engine::Image* bar =
+      ui::bar(loading, "LoadingBar", Place::center(0, -100, 800, 28), color::kGold, 0);
+
+  engine::Object* gate = e.createObject("ConsentGate");
+  auto* consent = gate->addComponentWith<StarterScriptConsent>([&](StarterScriptConsent& s) {
+    s.pluginMangers = std::string(kPluginManagers);
+    s.panel = p;
+    s.loadingPanel = loading;
+    s.loadingFiller = bar;
+  });
+  bindClick(read, consent, call("StarterScriptConsent", "ReadBtnClicked"),
+            [](StarterScriptConsent& s) { s.ReadBtnClicked(); });
+  bindClick(accept, consent, call("StarterScriptConsent", "AcceptBtnClicked"),
+            [](StarterScriptConsent& s) { s.AcceptBtnClicked(); });
+}
+
+// ---- the main menu ---------------------------------------------------------------------------
+
+struct MainMenuParts {
+  MainUIController* nav = nullptr;
+  engine::Object* canvas = nullptr;
+};
+
+// Wires a button to one of the navigator's menu ids.
+void openMenu(engine::Button* b, MainUIController* nav, std::string_view id) {
+  std::string menu(id);
+  bindClick(b, nav, call("MainUIController", "OpenMenu", quoted(menu)),
+            [menu](MainUIController& n) { n.OpenMenu(menu); });
+}
+
+// The coin counter at the top right of a screen.
+engine::Text* coinCounter(engine::Object* screen) {
+  engine::Image* box = ui::panel(screen, "Coins", Place::topRight(120, 20, 240, 60));
+  ui::image(&box->object(), "Icon", Place::at({0, 0.5f}, {34, 0}, {40, 40}), "icons/coin",
+            color::kGold);
+  return ui::label(&box->object(), "Amount", "0", Place::at({1, 0.5f}, {-20, 0}, {160, 50}), 28,
+                   true, engine::TextAlignment::MiddleRight);
+}
+
+//   MissionSelectionLayer  (beneath the screens; shown while none of them is)
+//     Title, BasicMissionButton, AdvancedMissionButton, SurvivalButton,
+//     LevelModeButton, BackButton, SurvivalLoading (Slider)
+void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
+  engine::Object* layer = ui::layer(m.canvas, "MissionSelectionLayer");
+  ui::backdrop(layer, "Background", {0.42f, 0.33f, 0.20f, 1.0f});
+  ui::label(layer, "Title", "CHOOSE YOUR HUNT", Place::topCenter(40, 1000, 70), 52, true);
+  engine::Button* basic = ui::button(layer, "BasicMissionButton", c.missions[0].name,
+                                     Place::center(-300, 90, 460, 110));
+  engine::Button* advanced = ui::button(layer, "AdvancedMissionButton", c.missions[1].name,
+                                        Place::center(300, 90, 460, 110));
+  engine::Button* survival = ui::button(layer, "SurvivalButton", "SURVIVAL",
+                                        Place::center(-300, -60, 460, 110), color::kSecondary);
+  engine::Button* levelMode = ui::button(layer, "LevelModeButton", "ALL MISSIONS",
+                                         Place::center(300, -60, 460, 110), color::kSecondary);
+  engine::Button* back = ui::button(layer, "BackButton", "BACK", Place::bottomLeft(40, 40, 220, 80),
+                                    color::kSecondary);
+  engine::Object* loading = ui::layer(layer, "SurvivalLoading", false);
+  ui::backdrop(loading, "Dim", color::kDim);
+  ui::label(loading, "Title", "LOADING SURVIVAL...", Place::center(0, 60, 800, 60), 40, true);
+  engine::Object* sliderObject = ui::rect(loading, "LoadingBar", Place::center(0, -30, 800, 28));
+  auto* slider = sliderObject->addComponent<engine::Slider>();
+
+  auto* modes = layer->addComponentWith<MissionSelection>([&](MissionSelection& s) {
+    s.loadingPanel = loading;
+    s.LoadingBar = slider;
+  });
+  bindClick(basic, m.nav, call("MainUIController", "SelectAndLoadBasicMission"),
+            [](MainUIController& n) { n.SelectAndLoadBasicMission(); });
+  bindClick(advanced, m.nav, call("MainUIController", "SelectAndLoadAdvancedMission"),
+            [](MainUIController& n) { n.SelectAndLoadAdvancedMission(); });
+  bindClick(survival, modes, call("MissionSelection", "LoadSurvivalMode"),
+            [](MissionSelection& s) { s.LoadSurvivalMode(); });
+  bindClick(levelMode, modes, call("MissionSelection", "LoadLevelMode"),
+            [](MissionSelection& s) { s.LoadLevelMode(); });
+  // The layer is reached with no screen open (after a level, or from the main
+  // menu's modes button), so the navigator may still remember the main menu as
+  // open; forgetting it lets the main menu open again.
+  bindClick(back, m.nav, call("MainUIController", "OpenMenu", quoted("MainMenu")),
+            [](MainUIController& n) {
+              n.LastMenu.clear();
+              n.OpenMenu(std::string(MainUIController::kMainMenu));
+            });
+}
+
+//   MainMenu (screen 0)
+//     Title, Coins, BasicMissionButton, AdvancedMissionButton, ModesButton,
+//     StoreButton, CashStoreButton, DailyBonusButton, FreeCashButton,
+//     SettingsButton, RateUsButton, PrivacyButton, QuitButton, DrivingButton, NoAdsBadge
+engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, engine::Object*& noAds,
+                                engine::Text*& coins, engine::Button*& daily,
+                                engine::Button*& drive, std::vector<engine::Button*>& steps) {
+  engine::Object* s = ui::layer(m.canvas, "MainMenu", false);
+  ui::backdrop(s, "Background", {0.80f, 0.66f, 0.40f, 1.0f});
+  ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(40, 900, 90), 56, true);
+  coins = coinCounter(s);
+  engine::Button* basic =
+      ui::button(s, "BasicMissionButton", c.missions[0].name, Place::center(0, 110, 440, 100));
+  engine::Button* advanced =
+      ui::button(s, "AdvancedMissionButton", c.missions[1].name, Place::center(0, -10, 440, 100));
+  engine::Button* modes = ui::button(s, "ModesButton", "MORE MODES",
+                                     Place::center(0, -130, 440, 90), color::kSecondary);
+  engine::Button* store = ui::button(s, "StoreButton", "ANIMALS",
+                                     Place::bottomLeft(40, 40, 220, 90), color::kSecondary);
+  engine::Button* cash = ui::button(s, "CashStoreButton", "STORE",
+                                    Place::bottomLeft(280, 40, 220, 90), color::kSecondary);
+  daily = ui::button(s, "DailyBonusButton", "DAILY BONUS", Place::bottomRight(40, 40, 260, 90));
+  engine::Button* freeCash =
+      ui::button(s, "FreeCashButton", "FREE CASH", Place::bottomRight(320, 40, 240, 90));
+  engine::Button* settings = ui::button(s, "SettingsButton", "SETTINGS",
+                                        Place::topLeft(20, 20, 200, 64), color::kSecondary, 26);
+  engine::Button* rate = ui::button(s, "RateUsButton", "RATE US", Place::topLeft(240, 20, 180, 64),
+                                    color::kSecondary, 26);
+  engine::Button* privacy = ui::button(s, "PrivacyButton", "PRIVACY",
+                                       Place::topLeft(440, 20, 180, 64), color::kSecondary, 26);
+  engine::Button* quit =
+      ui::button(s, "QuitButton", "QUIT", Place::topRight(380, 20, 140, 64), color::kSecondary, 26);
+  drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomCenter(40, 300, 90),
+                     color::kSecondary);
+  noAds = &ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(540, 28, 200, 48), 22, true)
+               ->object();
+
+  bindClick(basic, m.nav, call("MainUIController", "SelectAndLoadBasicMission"),
+            [](MainUIController& n) { n.SelectAndLoadBasicMission(); });
+  bindClick(advanced, m.nav, call("MainUIController", "SelectAndLoadAdvancedMission"),
+            [](MainUIController& n) { n.SelectAndLoadAdvancedMission(); });
+  bindClick(modes, m.nav, call("MainUIController", "DisablAllScreens"),
+            [](MainUIController& n) { n.DisablAllScreens(); });
+  openMenu(store, m.nav, MainUIController::kWeaponStore);
+  openMenu(cash, m.nav, MainUIController::kCashStore);
+  bindClick(freeCash, m.nav, call("MainUIController", "ShowRewardVideos"),
+            [](MainUIController& n) { n.ShowRewardVideos(); });
+  openMenu(settings, m.nav, MainUIController::kSettings);
+  openMenu(rate, m.nav, MainUIController::kRateUs);
+  bindClick(privacy, m.nav, call("MainUIController", "PrivacyPolicyURL"),
+            [](MainUIController& n) { n.PrivacyPolicyURL(); });
+  openMenu(quit, m.nav, MainUIController::kQuitGamePanel);
+  steps = {basic, store, daily};
+  return s;
+}
+
+// The carousel's 3D side: one model per gun and a camera viewpoint per gun.
+//   StoreStage
+//     <gun name>...        the models (Appearance)
+//     Viewpoints/<gun name>
+//   StoreCamera
+void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIController& carousel) {
+  engine::Object* stage = e.createObject("StoreStage");
+  engine::Object* views = e.createObject("Viewpoints", stage);
+  float x = 0.0f;
+  for (const content::Gun& g : c.characters.guns) {
+    engine::Object* model = e.createObject(g.name, stage);
+    model->transform().setLocalPosition({x, 0, 0});
+    auto* a = model->addComponent<Appearance>();
+    a->kind = Appearance::Kind::Character;
+    a->model = g.avatar;
+    a->look = g.look;
+    engine::Object* view = e.createObject(g.name, views);
+    view->transform().setLocalPosition({x - 1.5f, 1.6f, -5.0f});
+    view->transform().setLocalRotation(engine::Quat::fromEuler(8, 15, 0));
+    carousel.AllAnimals.emplace_back(model);
+    carousel.pos.emplace_back(view);
+    x += 8.0f;
+  }
+  engine::Object* camObject = e.createObject("StoreCamera");
+  camObject->setTag(engine::Camera::kMainCameraTag);
+  camObject->transform().setPosition({-1.5f, 1.6f, -5.0f});
+  carousel.cam = camObject->addComponent<engine::Camera>();
+}
+
+//   LevelSelection (screen 1): the level grid on the left, the carousel on the right
+//     Title, Grid/Level<n> (Lock, Number, Locked), Reward, PlayButton,
+//     Carousel/PreviousButton, NextButton, Price/Amount, BuyButton, StartButton,
+//     BackButton
+engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, MainMenuParts& m,
+                                 MissionSelectionUI*& gridOut, AnimalUIController*& carouselOut) {
+  engine::Object* s = ui::layer(m.canvas, "LevelSelection", false);
+  ui::label(s, "Title", "CHOOSE LEVEL AND ANIMAL", Place::topCenter(24, 900, 64), 44, true);
+
+  size_t levelButtons = 0;
+  for (const content::Mission& mission : c.missions) {
+    levelButtons = std::max(levelButtons, mission.levels.size());
+  }
+  engine::Image* gridPanel = ui::panel(s, "Grid", Place::at({0, 0.5f}, {40, -10}, {520, 470}));
+  engine::Object* grid = &gridPanel->object();
+  std::vector<engine::Button*> levelButtonsList;
+  auto* selection = grid->addComponentWith<MissionSelectionUI>([&](MissionSelectionUI& g) {
+    g.ref_MainUIController = m.nav;
+    g.Typesound = sound("typing");
+    for (size_t i = 0; i < levelButtons; ++i) {
+      float col = static_cast<float>(i % 4), row = static_cast<float>(i / 4);
+      engine::Button* b = ui::button(grid, "Level" + std::to_string(i + 1), "",
+                                     Place::topLeft(30 + col * 120, 30 + row * 110, 100, 90));
+      engine::Text* number = ui::caption(b);
+      number->setText(std::to_string(i + 1));
+      engine::Object* lock =
+          &ui::image(&b->object(), "Lock", Place::center(0, 0, 56, 56), "icons/lock", color::kText)
+               ->object();
+      engine::Object* locked =
+          &ui::image(&b->object(), "Locked", Place::center(0, 0, 100, 90), "", color::kDim)
+               ->object();
+      g.SelectionButtons.emplace_back(b);
+      g.lockIMG.emplace_back(lock);
+      g.levelText.emplace_back(&number->object());
+      g.levelLock.emplace_back(locked);
+      levelButtonsList.push_back(b);
+    }
+    engine::Object* reward = ui::rect(grid, "Reward", Place::bottomLeft(30, 20, 300, 50));
+    ui::label(reward, "Caption", "REWARD", Place::at({0, 0.5f}, {60, 0}, {120, 40}), 24, true);
+    g.CashText =
+        ui::label(reward, "Amount", "0", Place::at({0, 0.5f}, {200, 0}, {140, 40}), 28, true);
+  });
+  for (size_t i = 0; i < levelButtonsList.size(); ++i) {
+    int level = static_cast<int>(i);
+    bindClick(levelButtonsList[i], selection,
+              call("MissionSelectionUI", "LevelSelectionPressed", std::to_string(level)),
+              [level](MissionSelectionUI& g) { g.LevelSelectionPressed(level); });
+  }
+  engine::Button* play =
+      ui::button(grid, "PlayButton", "PLAY", Place::bottomRight(30, 16, 180, 64));
+  openMenu(play, m.nav, MainUIController::kStartGame);
+
+  engine::Object* car = ui::rect(s, "Carousel", Place::at({1, 0.5f}, {-40, -10}, {560, 470}));
+  engine::Button* prev = ui::button(
+      car, "PreviousButton", "<", Place::at({0, 0.5f}, {50, 40}, {80, 120}), color::kSecondary, 48);
+  engine::Button* next = ui::button(
+      car, "NextButton", ">", Place::at({1, 0.5f}, {-50, 40}, {80, 120}), color::kSecondary, 48);
+  engine::Object* price = ui::rect(car, "Price", Place::bottomCenter(110, 300, 50));
+  ui::image(price, "Icon", Place::at({0, 0.5f}, {30, 0}, {40, 40}), "icons/coin", color::kGold);
+  engine::Text* priceText =
+      ui::label(price, "Amount", "0", Place::at({0, 0.5f}, {160, 0}, {200, 44}), 30, true);
+  engine::Button* buy = ui::button(car, "BuyButton", "BUY", Place::bottomCenter(20, 260, 80));
+  engine::Button* start = ui::button(car, "StartButton", "START", Place::bottomCenter(20, 260, 80));
+  engine::Button* back =
+      ui::button(s, "BackButton", "BACK", Place::bottomLeft(40, 20, 200, 70), color::kSecondary);
+
+  auto* carousel = car->addComponentWith<AnimalUIController>([&](AnimalUIController& a) {
+    a.GenericPopUp = std::string(kPopUp);
+    a.Canvas = m.canvas;
+    a.buyTextObjectParent = price;
+    a.VehiclePriceText = priceText;
+    a.buyBtn = buy;
+    a.leftBtn = &prev->object();
+    a.rightBtn = &next->object();
+    a.startgamebtn = start;
+    a.ref_MainUIController = m.nav;
+    buildStoreStage(e, c, a);
+  });
+  bindClick(prev, carousel, call("AnimalUIController", "PreWeapon"),
+            [](AnimalUIController& a) { a.PreWeapon(); });
+  bindClick(next, carousel, call("AnimalUIController", "NextWeopon"),
+            [](AnimalUIController& a) { a.NextWeopon(); });
+  bindClick(buy, carousel, call("AnimalUIController", "PurchaseWeapon"),
+            [](AnimalUIController& a) { a.PurchaseWeapon(); });
+  // Start plays the animal on show: equip it, then start the level.
+  bindClick(start, carousel, call("AnimalUIController", "EquipWeapon"),
+            [](AnimalUIController& a) { a.EquipWeapon(); });
+  openMenu(start, m.nav, MainUIController::kStartGame);
+  bindClick(back, m.nav, call("MainUIController", "BackButtonPressed"),
+            [](MainUIController& n) { n.BackButtonPressed(); });
+  gridOut = selection;
+  carouselOut = carousel;
+  return s;
+}
+
+//   CashStore (screen 2): the list store and the grenade offer
+//     Title, Coins, Rows/<gun name> (Name, Price, BuyButton, EquipButton, Equipped),
+//     Grenades (Caption, BuyButton), WatchVideoButton, NotEnoughCoins, VideoPanel, BackButton
+engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
+  engine::Object* s = ui::layer(m.canvas, "CashStore", false);
+  ui::backdrop(s, "Background", {0.36f, 0.29f, 0.19f, 1.0f});
+  ui::label(s, "Title", "STORE", Place::topCenter(24, 600, 64), 48, true);
+  engine::Text* balance = coinCounter(s);
+  engine::Image* rowsPanel = ui::panel(s, "Rows", Place::at({0.5f, 1}, {0, -110}, {1040, 440}));
+  engine::Object* rows = &rowsPanel->object();
+  engine::Object* notEnough =
+      &ui::panel(s, "NotEnoughCoins", Place::center(0, 0, 600, 300))->object();
+  ui::label(notEnough, "Message", "NOT ENOUGH CASH", Place::center(0, 40, 560, 80), 36, true);
+  engine::Button* notEnoughOk =
+      ui::button(notEnough, "OkButton", "OK", Place::bottomCenter(30, 200, 70));
+  engine::Object* video = &ui::panel(s, "VideoPanel", Place::center(0, 0, 600, 300))->object();
+  ui::label(video, "Message", "WATCH A VIDEO FOR FREE CASH", Place::center(0, 40, 560, 80), 30,
+            true);
+  engine::Button* videoWatch =
+      ui::button(video, "WatchButton", "WATCH", Place::bottomLeft(40, 30, 220, 70));
+  engine::Button* videoClose = ui::button(video, "CloseButton", "CLOSE",
+                                          Place::bottomRight(40, 30, 220, 70), color::kSecondary);
+
+  WeaponSelectionUI* list = nullptr;
+  std::vector<std::pair<engine::Button*, std::string>> buys, equips;
+  list = rows->addComponentWith<WeaponSelectionUI>([&](WeaponSelectionUI& w) {
+    w.ref_MainUIController = m.nav;
+    float y = 20;
+    for (const content::Gun& g : c.characters.guns) {
+      engine::Object* row = ui::rect(rows, g.name, Place::topLeft(20, y, 1000, 56));
+      ui::label(row, "Name", g.name, Place::at({0, 0.5f}, {140, 0}, {260, 48}), 28, true,
+                engine::TextAlignment::MiddleLeft);
+      engine::Text* priceText = ui::label(row, "Price", std::to_string(g.price),
+                                          Place::at({0, 0.5f}, {430, 0}, {160, 48}), 28);
+      engine::Button* buy = ui::button(
+          row, "BuyButton", "BUY", Place::at({1, 0.5f}, {-330, 0}, {180, 52}), color::kButton, 26);
+      engine::Button* equip =
+          ui::button(row, "EquipButton", "EQUIP", Place::at({1, 0.5f}, {-130, 0}, {180, 52}),
+                     color::kSecondary, 26);
+      engine::Object* equipped = &ui::label(row, "Equipped", "EQUIPPED",
+                                            Place::at({1, 0.5f}, {-130, 0}, {180, 52}), 24, true)
+                                      ->object();
+      w.WeaponPriceText.emplace_back(priceText);
+      w.WeaponBuyBtn.emplace_back(&buy->object());
+      w.WeaponEquipButton.emplace_back(&equip->object());
+      w.WeaponEquipped.emplace_back(equipped);
+      w.UnlockButtons.emplace_back(&buy->object());
+      buys.emplace_back(buy, g.name);
+      equips.emplace_back(equip, g.name);
+      y += 62;
+    }
+  });
+  for (auto& [b, name] : buys) {
+    std::string gun = name;
+    bindClick(b, list, call("WeaponSelectionUI", "PurchaseWeapon", quoted(gun)),
+              [gun](WeaponSelectionUI& w) { w.PurchaseWeapon(gun); });
+  }
+  for (auto& [b, name] : equips) {
+    std::string gun = name;
+    bindClick(b, list, call("WeaponSelectionUI", "EquipWeapon", quoted(gun)),
+              [gun](WeaponSelectionUI& w) { w.EquipWeapon(gun); });
+  }
+  engine::Object* grenades = ui::rect(s, "Grenades", Place::bottomCenter(110, 1040, 70));
+  ui::label(grenades, "Caption",
+            std::to_string(c.characters.grenadeCount) + " GRENADES FOR " +
+                std::to_string(c.characters.grenadePrice),
+            Place::at({0, 0.5f}, {260, 0}, {500, 56}), 30, true, engine::TextAlignment::MiddleLeft);
+  engine::Button* buyGrenades =
+      ui::button(grenades, "BuyButton", "BUY", Place::at({1, 0.5f}, {-130, 0}, {220, 64}));
+  bindClick(buyGrenades, list, call("WeaponSelectionUI", "PurchaseGrenade"),
+            [](WeaponSelectionUI& w) { w.PurchaseGrenade(); });
+  engine::Button* watch = ui::button(s, "WatchVideoButton", "FREE CASH",
+                                     Place::bottomRight(40, 20, 240, 70), color::kSecondary);
+  engine::Button* back =
+      ui::button(s, "BackButton", "BACK", Place::bottomLeft(40, 20, 200, 70), color::kSecondary);
+
+  auto* store = s->addComponentWith<StoreController>([&](StoreController& st) {
+    st.TotalCoins = balance;
+    st.NotEnoughCoins = notEnough;
+    st.rewardedVideoPanel = video;
+  });
+  bindClick(notEnoughOk, store, call("StoreController", "notEnoughCoinsExit"),
+            [](StoreController& st) { st.notEnoughCoinsExit(); });
+  bindClick(videoWatch, store, call("StoreController", "watchVideoClicked"),
+            [](StoreController& st) { st.watchVideoClicked(); });
+  bindClick(videoClose, store, call("StoreController", "RewardVideoPanelExit"),
+            [](StoreController& st) { st.RewardVideoPanelExit(); });
+  bindClick(watch, m.nav, call("MainUIController", "ShowRewardVideos"),
+            [](MainUIController& n) { n.ShowRewardVideos(); });
+  // The store's own back only hides the screen; the navigator's back returns to
+  // the screen before it.
+  bindClick(back, m.nav, call("MainUIController", "BackButtonPressed"),
+            [](MainUIController& n) { n.BackButtonPressed(); });
+  return s;
+}
+
+//   DailyBonusCanvas (hidden until the daily-bonus button)
+//     Window: Title, Days/Day<n> (Label), CloseButton, Scrollbar
+void buildDailyBonus(engine::Engine& e, const content::Content& c, MainMenuParts& m,
+                     engine::Button* open) {
+  engine::Object* bonusCanvas = ui::canvas(e, "DailyBonusCanvas", 20, nullptr, false);
+  ui::backdrop(bonusCanvas, "Dim", color::kDim);
+  engine::Object* window =
+      &ui::panel(bonusCanvas, "Window", Place::center(0, 0, 1100, 520))->object();
+  ui::label(window, "Title", "DAILY BONUS", Place::topCenter(20, 900, 64), 48, true);
+  engine::Object* days = ui::rect(window, "Days", Place::center(0, 0, 1040, 260));
+  engine::Button* close = ui::button(window, "CloseButton", "CLOSE",
+                                     Place::bottomCenter(24, 220, 70), color::kSecondary);
+  engine::Object* scrollObject = ui::rect(window, "Scrollbar", Place::bottomCenter(104, 1000, 16));
+  auto* scroll = scrollObject->addComponent<engine::Scrollbar>();
+  window->addComponentWith<engine::DailyRewardsWindow>([&](engine::DailyRewardsWindow& w) {
+    float width = 1040.0f / static_cast<float>(c.dailyRewards.size());
+    for (size_t i = 0; i < c.dailyRewards.size(); ++i) {
+      const content::DailyReward& r = c.dailyRewards[i];
+      engine::Button* b = ui::button(
+          days, "Day" + std::to_string(i + 1), "DAY " + std::to_string(i + 1),
+          Place::at({0, 0.5f}, {width * (static_cast<float>(i) + 0.5f), 30}, {width - 16, 150}),
+          color::kButton, 24);
+      engine::Text* l = ui::label(&b->object(), "Reward", std::to_string(r.reward) + " " + r.unit,
+                                  Place::bottomCenter(-70, width, 40), 22, true);
+      w.dayButtons.emplace_back(b);
+      w.dayLabels.emplace_back(l);
+    }
+    w.closeButton = close;
+    w.canvas = bonusCanvas;
+    w.scrollbar = scroll;
+  });
+  engine::Object* host = e.createObject("DailyBonus");
+  auto* integration = host->addComponentWith<DailyBonusIntegration>([&](DailyBonusIntegration& d) {
+    d.MainCanvas = m.canvas;
+    d.canvas = bonusCanvas;
+    d.custmPopUp = std::string(kPopUp);
+    d.DailyBonusWindow = window;
+    d.scrollbarGObj = scroll;
+  });
+  bindClick(open, integration, call("DailyBonusIntegration", "OpenDailyBonusWindow"),
+            [](DailyBonusIntegration& d) { d.OpenDailyBonusWindow(); });
+}
+
+//   MenuCanvas
+//     MissionSelectionLayer, MainMenu, LevelSelection, CashStore (the three screens),
+//     SettingsPanel, ExitPanel, Tutorial, LoadingPanel
+//   MainUIController
+//   DailyBonusCanvas, DailyBonus, StoreStage, StoreCamera
+void buildMainMenu(engine::Engine& e, const content::Content& c) {
+  MainMenuParts m;
+  m.canvas = ui::canvas(e, "MenuCanvas", 0);
+  engine::Object* navObject = e.createObject("MainUIController");
+  m.nav = navObject->addComponentWith<MainUIController>([](MainUIController& n) {
+    n.PopUp = std::string(kPopUp);
+    n.PopUp2 = std::string(kPopUp);
+  });
+
+  buildMissionLayer(c, m);
+  engine::Object* noAds = nullptr;
+  engine::Text* coins = nullptr;
+  engine::Button* daily = nullptr;
+  engine::Button* drive = nullptr;
+  std::vector<engine::Button*> tutorialTargets;
+  engine::Object* mainScreen = buildMainScreen(c, m, noAds, coins, daily, drive, tutorialTargets);
+  MissionSelectionUI* grid = nullptr;
+  AnimalUIController* carousel = nullptr;
+  engine::Object* levelScreen = buildLevelScreen(e, c, m, grid, carousel);
+  engine::Object* cashScreen = buildCashStore(c, m);
+
+  // Settings and quit panels.
+  engine::Object* settings =
+      &ui::panel(m.canvas, "SettingsPanel", Place::center(0, 0, 640, 380), color::kPanel, false)
+           ->object();
+  ui::label(settings, "Title", "SETTINGS", Place::topCenter(20, 560, 60), 44, true);
+  engine::Button* music =
+      ui::button(settings, "MusicButton", "MUSIC", Place::center(-140, 10, 240, 90));
+  engine::Button* soundBtn =
+      ui::button(settings, "SoundButton", "SOUND", Place::center(140, 10, 240, 90));
+  engine::Button* closeSettings = ui::button(settings, "CloseButton", "CLOSE",
+                                             Place::bottomCenter(24, 220, 70), color::kSecondary);
+  engine::Object* exitPanel =
+      &ui::panel(m.canvas, "ExitPanel", Place::center(0, 0, 640, 320), color::kPanel, false)
+           ->object();
+  ui::label(exitPanel, "Message", "DO YOU WANT TO QUIT?", Place::center(0, 50, 580, 80), 36, true);
+  engine::Button* yes =
+      ui::button(exitPanel, "YesButton", "YES", Place::bottomLeft(60, 30, 220, 80));
+  engine::Button* no = ui::button(exitPanel, "NoButton", "NO", Place::bottomRight(60, 30, 220, 80),
+                                  color::kSecondary);
+
+  // The tutorial overlay (shown only while the equipped id reads "NON").
+  engine::Object* tutorial = ui::layer(m.canvas, "Tutorial", false);
+  ui::backdrop(tutorial, "Dim", color::kDim);
+  std::vector<engine::Ref<engine::Object>> stepObjects;
+  const char* stepTexts[] = {"PICK A HUNT", "CHOOSE YOUR ANIMAL", "CLAIM YOUR DAILY BONUS"};
+  for (size_t i = 0; i < 3; ++i) {
+    engine::Object* step =
+        ui::rect(tutorial, "Step" + std::to_string(i + 1), Place::center(0, 200, 800, 80), false);
+    ui::label(step, "Text", stepTexts[i], Place::center(0, 0, 800, 80), 40, true);
+    stepObjects.emplace_back(step);
+  }
+  engine::Button* nextStep =
+      ui::button(tutorial, "NextButton", "NEXT", Place::bottomCenter(40, 240, 80));
+  engine::Button* grant = ui::button(tutorial, "UnlockAllButton", "UNLOCK ALL",
+                                     Place::bottomRight(40, 40, 280, 80), color::kSecondary);
+  auto* tut = tutorial->addComponentWith<MainMenuTutorial>([&](MainMenuTutorial& t) {
+    t.TutorialPanel = tutorial;
+    t.AllButtons = stepObjects;
+  });
+  (void)tutorialTargets;
+
+  engine::Object* loading = ui::layer(m.canvas, "LoadingPanel", false);
+  ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});
+  ui::label(loading, "Title", "LOADING...", Place::center(0, 60, 800, 80), 48, true);
+  engine::Image* bar =
+      ui::bar(loading, "LoadingBar", Place::center(0, -40, 800, 28), color::kGold, 0);
+
+  // The mission-selection layer lies beneath the three screens and shows
+  // whenever none of them does.
+  engine::Object* layer = m.canvas->find("MissionSelectionLayer");
+  navObject->addComponentWith<ShowWhenNoneShown>([&](ShowWhenNoneShown& w) {
+    w.target = layer;
+    w.watched = {engine::Ref<engine::Object>(mainScreen), engine::Ref<engine::Object>(levelScreen),
+                 engine::Ref<engine::Object>(cashScreen)};
+  });
+
+  // The navigator's references.
+  MainUIController& n = *m.nav;
+  n.ExitPanel = exitPanel;
+  n.SoundSettingPanel = settings;
+  n.Music = music->getComponent<engine::Image>();
+  n.Sound = soundBtn->getComponent<engine::Image>();
+  n.TotalCoins = coins;
+  n.MenuScreens = {engine::Ref<engine::Object>(mainScreen),
+                   engine::Ref<engine::Object>(levelScreen),
+                   engine::Ref<engine::Object>(cashScreen)};
+  n.ref_AnimalUIController = carousel;
+  n.LoadingPanle = loading;
+  n.LoadingBar = bar;
+  n.ref_SelectionUI = grid;
+  n.disableWhenNoAds = noAds;
+
+  bindClick(music, m.nav, call("MainUIController", "MusicClicked"),
+            [](MainUIController& x) { x.MusicClicked(); });
+  bindClick(soundBtn, m.nav, call("MainUIController", "SoundClicked"),
+            [](MainUIController& x) { x.SoundClicked(); });
+  openMenu(closeSettings, m.nav, MainUIController::kExitSettings);
+  bindClick(yes, m.nav, call("MainUIController", "YesBtnPressed"),
+            [](MainUIController& x) { x.YesBtnPressed(); });
+  bindClick(no, m.nav, call("MainUIController", "NoBtnPressed"),
+            [](MainUIController& x) { x.NoBtnPressed(); });
+  bindClick(nextStep, tut, call("MainMenuTutorial", "ShowNextStep"),
+            [](MainMenuTutorial& t) { t.ShowNextStep(); });
+  bindClick(grant, tut, call("MainMenuTutorial", "ForVideoUnlockAll"),
+            [](MainMenuTutorial& t) { t.ForVideoUnlockAll(); });
+
+  // The driving mode starts the way its own restart does: "GamePlay" behind the loading bar.
+  auto* driving = navObject->addComponentWith<PauseMenuScript>([&](PauseMenuScript& p) {
+    p.LoadingPanle = loading;
+    p.LoadingBar = bar;
+  });
+  driving->connectButton(*drive, "restartButtonClicked");
+
+  buildDailyBonus(e, c, m, daily);
+}
+
+// ---- the level-selection scene
+// -------------------------------------------------------------------
+
+//   LevelSelectionCanvas
+//     Missions/<mission name>      one button per catalogue mission
+//     MissionPanel                 MissionManagerUI: Name, Level, Objective, Xp, Cash,
+//                                  PreviousButton, NextButton
+//     StartButton, BackButton, LoadingPanel
+void buildLevelSelection(engine::Engine& e, const content::Content& c) {
+  engine::Object* canvas = ui::canvas(e, "LevelSelectionCanvas", 0);
+  ui::backdrop(canvas, "Background", {0.42f, 0.33f, 0.20f, 1.0f});
+  ui::label(canvas, "Title", "MISSIONS", Place::topCenter(24, 800, 64), 48, true);
+  engine::Object* list = ui::rect(canvas, "Missions", Place::at({0, 0.5f}, {40, 0}, {340, 520}));
+  std::vector<std::pair<engine::Button*, std::string>> missionButtons;
+  for (size_t i = 0; i < c.missions.size(); ++i) {
+    engine::Button* b = ui::button(list, c.missions[i].name, c.missions[i].name,
+                                   Place::topLeft(0, static_cast<float>(i) * 100.0f, 340, 84),
+                                   color::kSecondary, 26);
+    missionButtons.emplace_back(b, c.missions[i].name);
+  }
+  engine::Object* panel =
+      &ui::panel(canvas, "MissionPanel", Place::at({1, 0.5f}, {-40, 0}, {780, 520}))->object();
+  engine::Text* name = ui::label(panel, "Name", "", Place::topCenter(24, 700, 60), 40, true);
+  engine::Text* counter = ui::label(panel, "Level", "", Place::topCenter(90, 300, 44), 30, true);
+  engine::Text* objective =
+      ui::label(panel, "Objective", "", Place::center(0, 20, 700, 160), 28, false);
+  engine::Text* xp = ui::label(panel, "Xp", "", Place::bottomLeft(40, 110, 300, 44), 28, true,
+                               engine::TextAlignment::MiddleLeft);
+  engine::Text* cash = ui::label(panel, "Cash", "", Place::bottomRight(40, 110, 300, 44), 28, true,
+                                 engine::TextAlignment::MiddleRight);
+  engine::Button* prev = ui::button(panel, "PreviousButton", "<",
+                                    Place::bottomLeft(40, 24, 120, 70), color::kSecondary, 40);
+  engine::Button* next = ui::button(panel, "NextButton", ">", Place::bottomRight(40, 24, 120, 70),
+                                    color::kSecondary, 40);
+  auto* ui = panel->addComponentWith<MissionManagerUI>([&](MissionManagerUI& m) {
+    m.MissionNameText = name;
+    m.LevelNoText = counter;
+    m.MSG = objective;
+    m.XPText = xp;
+    m.CashText = cash;
+    m.Typesound = sound("typing");
+  });
+  engine::Button* start =
+      ui::button(canvas, "StartButton", "START", Place::bottomRight(40, 30, 260, 90));
+  engine::Button* back = ui::button(canvas, "BackButton", "BACK",
+                                    Place::bottomLeft(40, 30, 220, 90), color::kSecondary);
+  engine::Object* loading = ui::layer(canvas, "LoadingPanel", false);
+  ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});
+  ui::label(loading, "Title", "LOADING...", Place::center(0, 60, 800, 80), 48, true);
+  engine::Image* bar =
+      ui::bar(loading, "LoadingBar", Place::center(0, -40, 800, 28), color::kGold, 0);
+
+  engine::Object* flow = e.createObject("LevelSelection");
+  auto* starter = flow->addComponentWith<LevelStarter>([&](LevelStarter& s) {
+    s.LoadingPanle = loading;
+    s.LoadingBar = bar;
+  });
+  auto* modes = flow->addComponent<MissionSelection>();
+
+  for (auto& [b, mission] : missionButtons) {
+    std::string m = mission;
+    bindClick(b, ui, call("MissionManagerUI", "SelectedMission", quoted(m)),
+              [m](MissionManagerUI& x) { x.SelectedMission(m); });
+  }
+  bindClick(prev, ui, call("MissionManagerUI", "SelectPreLevel"),
+            [](MissionManagerUI& x) { x.SelectPreLevel(); });
+  bindClick(next, ui, call("MissionManagerUI", "SelectNextLevel"),
+            [](MissionManagerUI& x) { x.SelectNextLevel(); });
+  bindClick(start, starter, call("LevelStarter", "StartSelectedLevel"),
+            [](LevelStarter& s) { s.StartSelectedLevel(); });
+  bindClick(back, modes, call("MissionSelection", "BackClicked"),
+            [](MissionSelection& s) { s.BackClicked(); });
+}
+
+}  // namespace
+
+void registerMenuScenes(engine::Engine& e, const content::Content& content) {
+  const content::Content* c = &content;
+  e.registerScene(std::string(kStarterScene), [](engine::Engine& en) { buildStarter(en); });
+  e.registerScene(std::string(kMainMenuScene), [c](engine::Engine& en) { buildMainMenu(en, *c); });
+  e.registerScene(std::string(kLevelSelectionScene),
+                  [c](engine::Engine& en) { buildLevelSelection(en, *c); });
+}
+
+}  // namespace savanna::scenes

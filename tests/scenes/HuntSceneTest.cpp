@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "level/GameManager.h"
+#include "level/LevelManager.h"
+#include "level/animalScript.h"
+#include "level/waveManager.h"
+#include "platform/kits/creature/Creature.h"
+#include "progress/AnimalsStoreController.h"
+#include "progress/MissionManager.h"
+#include "progress/StoreManager.h"
+
+namespace scenestest {
+namespace {
+
+using savanna::AnimalType;
+using savanna::GameManager;
+using savanna::MissionManager;
+using savanna::StoreManager;
+
+// From a fresh install to the main menu, by the real buttons.
+void toMainMenu(Game& g) {
+  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
+  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+}
+
+// Kills every living animal of a required kind through the creature's damage
+// routine, frame after frame, until the level controller decides the end.
+void huntUntilTheEnd(Game& g, double seconds = 120) {
+  for (int frame = 0; frame < seconds * 60; ++frame) {
+    GameManager* game = GameManager::Instance();
+    ASSERT_TRUE(game);
+    if (game->isMissionComplete || game->isGameOver) return;
+    for (auto* record : g.e.findObjectsOfType<savanna::animalScript>()) {
+      auto* creature = record->getComponent<engine::Creature>();
+      if (!creature || creature->isDead() || !record->waveManager) continue;
+      if (record->waveManager->spawnType != savanna::waveManager::typeOfSpawn::levelAnimals)
+        continue;
+      creature->damage(creature->health() + 1);
+    }
+    g.frames(1);
+  }
+  FAIL() << "the level did not end";
+}
+
+TEST(HuntScene, FirstLevelPaysUnlocksAndLeadsToTheNext) {
+  Game g;
+  toMainMenu(g);
+  EXPECT_EQ(g.text("MenuCanvas/MainMenu/Coins/Amount"), "100");
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/Level1"));
+  EXPECT_EQ(g.text("MenuCanvas/LevelSelection/Grid/Reward/Amount"), "100");
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Carousel/StartButton"));
+  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  g.frames(10);
+  EXPECT_TRUE(g.find("Levels/Level1"));
+  EXPECT_FALSE(g.find("Levels/Level2"));
+  EXPECT_TRUE(g.find("Players/Lion"));
+  EXPECT_EQ(g.text("HUD/Objectives/Panel1/Label"), "ZEBRA  0/3");
+
+  huntUntilTheEnd(g);
+  ASSERT_TRUE(GameManager::Instance()->isMissionComplete);
+  g.frames(4 * 60);
+  ASSERT_TRUE(g.find("HUD/CompleteDialog"));
+  EXPECT_EQ(g.text("HUD/CompleteDialog/Reward/Amount"), "100");
+  EXPECT_EQ(g.text("HUD/CompleteDialog/Stats/Kills"), "3");
+  EXPECT_FALSE(g.find("HUD/Controls/PauseButton"));  // nothing resumes behind the dialog
+  EXPECT_EQ(StoreManager::Instance()->GetTotalCoins(), 200);
+  EXPECT_EQ(MissionManager::Instance()->GetunLockedLevels("Savanna Trail"), 1);
+
+  ASSERT_TRUE(g.tap("HUD/CompleteDialog/NextButton"));
+  for (int i = 0; i < 300 && !g.find("Levels/Level2"); ++i) g.frames(1);
+  ASSERT_TRUE(g.find("Levels/Level2"));
+  g.frames(2);
+  EXPECT_EQ(g.text("HUD/Objectives/Panel1/Label"), "Deer  0/2");
+  EXPECT_EQ(g.text("HUD/Objectives/Panel2/Label"), "Pig  0/1");
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
