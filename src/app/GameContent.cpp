@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include "scenes/ContentLoader.h"
+#include "scenes/Game.h"
+
 #include <system_error>
 
 namespace savanna::app {
@@ -9,9 +12,14 @@ namespace savanna::app {
 namespace fs = std::filesystem;
 
 GameSetup shippedGame() {
-  return [](engine::Engine&, const fs::path& contentDir, std::string&, std::string& error) {
-    error = contentDir.string() + ": the game's scenes are not part of this build yet";
-    return false;
+  return [](engine::Engine& e, const fs::path& contentDir, GameStart& start, std::string& error) {
+    auto content = content::loadContent(contentDir, error);
+    if (!content) return false;
+    auto held = std::make_shared<const content::Content>(std::move(*content));
+    scenes::registerGame(e, *held);
+    start.firstScene = std::string(scenes::kFirstScene);
+    start.keepAlive = held;
+    return true;
   };
 }
 

@@ -69,14 +69,19 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
   s->engine_->services().setReachability(options.offline ? engine::Reachability::NotReachable
                                                          : engine::Reachability::ViaLocalArea);
   std::string why;
-  if (!setup(*s->engine_, options.contentDir, s->firstScene_, why)) {
+  GameStart start;
+  if (!setup(*s->engine_, options.contentDir, start, why)) {
     error = {2, why};
     return nullptr;
   }
+  s->keepAlive_ = std::move(start.keepAlive);
+  s->firstScene_ = std::move(start.firstScene);
   if (!s->engine_->loadScene(s->firstScene_)) {
     error = {2, "the content names no scene \"" + s->firstScene_ + "\" to start with"};
     return nullptr;
   }
+  // One frame, so the first scene stands when the session is handed over.
+  s->step();
   return s;
 }
 

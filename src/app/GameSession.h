@@ -16,12 +16,18 @@
 
 namespace savanna::app {
 
+// What a game setup hands back: the first scene, and whatever the scene
+// builders read for as long as the engine lives (the loaded content).
+struct GameStart {
+  std::string firstScene;
+  std::shared_ptr<const void> keepAlive;
+};
+
 // Registers the game's scenes and templates on `engine` from the content in
-// `contentDir` and names the first scene. Returns false with a message naming
-// the file, the JSON path and the problem when the content is broken.
-using GameSetup =
-    std::function<bool(engine::Engine& engine, const std::filesystem::path& contentDir,
-                       std::string& firstScene, std::string& error)>;
+// `contentDir`. Returns false with a message naming the file, the JSON path and
+// the problem when the content is broken.
+using GameSetup = std::function<bool(engine::Engine& engine, const std::filesystem::path& contentDir,
+                                     GameStart& start, std::string& error)>;
 
 struct SessionOptions {
   std::optional<std::filesystem::path> dataDir;  // --data-dir
@@ -43,8 +49,8 @@ class GameSession {
 
   static constexpr double kFrameStep = 1.0 / 60.0;
 
-  // Opens the data directory, the store and the content, and loads the first
-  // scene (built at the end of the first frame).
+  // Opens the data directory, the store and the content, and runs the first
+  // frame, at whose end the first scene is built.
   [[nodiscard]] static std::unique_ptr<GameSession> open(const SessionOptions& options,
                                                          const GameSetup& setup, OpenError& error);
   ~GameSession();
@@ -65,6 +71,7 @@ class GameSession {
   GameSession() = default;
 
   DataDirLock lock_;
+  std::shared_ptr<const void> keepAlive_;  // outlives the engine: declared first
   std::unique_ptr<engine::Engine> engine_;
   std::filesystem::path dataDir_;
   std::string firstScene_;

@@ -44,7 +44,7 @@ engine::RectLayout* place(engine::Object* o, Vec2 anchor, Vec2 pos, Vec2 size) {
 // A small level: terrain, a tree, a rock, a zebra, a camera; a canvas with a
 // dark panel top-left, a half-filled red bar top-right and an orange button.
 app::GameSetup testWorld() {
-  return [](engine::Engine& e, const std::filesystem::path&, std::string& first, std::string&) {
+  return [](engine::Engine& e, const std::filesystem::path&, app::GameStart& start, std::string&) {
     e.registerScene("World", [](engine::Engine& eng) {
       auto* ground = eng.createObject("Ground");
       ground->transform().setPosition({-32, 0, -32});
@@ -94,7 +94,7 @@ app::GameSetup testWorld() {
       button->addComponent<engine::Button>()->addOnClick("Test.Play()",
                                                          [&eng] { eng.record("test.play"); });
     });
-    first = "World";
+    start.firstScene = "World";
     return true;
   };
 }

@@ -24,7 +24,7 @@ using nlohmann::json;
 // never opens; "Play" loads the second scene.
 GameSetup tinyGame(int* clicks) {
   return
-      [clicks](engine::Engine& e, const std::filesystem::path&, std::string& first, std::string&) {
+      [clicks](engine::Engine& e, const std::filesystem::path&, GameStart& start, std::string&) {
         e.registerScene("Menu", [clicks](engine::Engine& eng) {
           auto* canvas = eng.createObject("Canvas");
           for (int i = 0; i < 2; ++i) {
@@ -46,7 +46,7 @@ GameSetup tinyGame(int* clicks) {
           eng.createObject("Later", canvas, false);
         });
         e.registerScene("Level", [](engine::Engine& eng) { eng.createObject("Ground"); });
-        first = "Menu";
+        start.firstScene = "Menu";
         return true;
       };
 }
@@ -60,7 +60,6 @@ class DriverTest : public ::testing::Test {
     session = GameSession::open(o, tinyGame(clicks), err);
     ASSERT_TRUE(session) << err.message;
     driver = std::make_unique<Driver>(*session);
-    session->step();
   }
   json run(const std::string& line) { return driver->execute(line); }
 

@@ -168,7 +168,8 @@ bool Host::open() {
   auto mixer = std::make_unique<Mixer>();
   mixer->setMuted(options_.mute);
   mixer_ = mixer.get();
-  if (!options_.mute && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  // Screenshots are silent: no device is opened for them.
+  if (!options_.mute && !options_.screenshot && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{}, have{};
     want.freq = Mixer::kRate;
     want.format = AUDIO_F32SYS;

@@ -139,7 +139,11 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
     bool hover =
         pointerX_ >= min.x && pointerX_ <= max.x && pointerY_ >= min.y && pointerY_ <= max.y;
     float w = max.x - min.x, h = max.y - min.y;
-    float rounding = std::min(w, h) > 24 ? std::min(14.0f, std::min(w, h) * 0.18f) : 0.0f;
+    // Panels and buttons have rounded corners; a backdrop that fills the screen does not.
+    const bool backdrop = w >= 0.95f * static_cast<float>(ImGui::GetIO().DisplaySize.x) &&
+                          h >= 0.95f * static_cast<float>(ImGui::GetIO().DisplaySize.y);
+    float rounding =
+        !backdrop && std::min(w, h) > 24 ? std::min(14.0f, std::min(w, h) * 0.18f) : 0.0f;
 
     if (auto* img = o.getComponent<engine::Image>(); img && img->enabled()) {
       engine::Color c = img->color();
