@@ -1,20 +1,63 @@
 #include "app/AutoplayBot.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "app/GameSession.h"
 #include "app/Hierarchy.h"
+#include "level/GameManager.h"
+#include "level/LevelManager.h"
+#include "level/PlayerHealth.h"
+#include "level/PlayerWeapon3rdPerson.h"
+#include "level/animalScript.h"
+#include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Object.h"
 #include "platform/input/Input.h"
+#include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMeshAgent.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "progress/AnimalsStoreController.h"
 
 namespace savanna::app {
 
-AutoplayBot::AutoplayBot(GameSession& session, Reporter report)
-    : session_(session), report_(std::move(report)) {}
+namespace {
 
-bool AutoplayBot::tapOperation(const std::string& operation) {
+constexpr int kTapPause = 20;  // frames between two taps, as a person would
+
+bool isLevelScene(const std::string& s) {
+  return s == "GamePlay-Light" || s == "ArabicScene";
+}
+
+engine::Vec3 flat(engine::Vec3 v) {
+  return {v.x, 0, v.z};
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(GameSession& session, Reporter report)
+    : AutoplayBot(session, Options{}, std::move(report)) {}
+
+AutoplayBot::AutoplayBot(GameSession& session, Options options, Reporter report)
+    : session_(session), options_(options), report_(std::move(report)) {}
+
+void AutoplayBot::say(const std::string& line) {
+  if (!report_) return;
+  // Stamped with the simulated time since launch.
+  int t = static_cast<int>(session_.engine().realTime());
+  char stamp[24];
+  std::snprintf(stamp, sizeof stamp, "[%d:%02d] ", t / 60, t % 60);
+  report_(stamp + line);
+}
+
+bool AutoplayBot::tap(const std::string& operation) {
+  if (sinceLastTap_ < kTapPause) return false;
   for (engine::Button* b : activeButtons(session_.engine())) {
     for (const auto& n : b->handlerNames()) {
       if (n == operation && b->isClickable()) {
+        sinceLastTap_ = 0;
         b->click();
         return true;
       }
@@ -23,21 +66,6 @@ bool AutoplayBot::tapOperation(const std::string& operation) {
   return false;
 }
 
-void AutoplayBot::beforeFrame() {
-  engine::Engine& eng = session_.engine();
-  if (eng.activeScene() != lastScene_) {
-    lastScene_ = eng.activeScene();
-    if (report_) report_("scene loaded: " + lastScene_);
-  }
-  if (cooldown_ > 0) {
-    --cooldown_;
-    return;
-  }
-  steer();
-}
-
-void AutoplayBot::steer() {}
-
 void AutoplayBot::release() {
   engine::Input& input = engine::Input::of(session_.engine());
   input.setAxis("Horizontal", 0.0f);
@@ -45,6 +73,215 @@ void AutoplayBot::release() {
   input.setButton("Attack", false);
   input.setButton("Sprint", false);
   input.setButton("Jump", false);
+  attackHeld_ = 0;
+}
+
+void AutoplayBot::beforeFrame() {
+  engine::Engine& eng = session_.engine();
+  ++frame_;
+  ++sinceLastTap_;
+  // A level reloading itself keeps the scene's name: its level controller is new.
+  engine::Object* controller = nullptr;
+  if (GameManager* gm = GameManager::Instance()) controller = &gm->object();
+  if (eng.activeScene() != lastScene_ || controller != levelController_.get()) {
+    lastScene_ = eng.activeScene();
+    levelController_ = controller;
+    say("scene loaded: " + lastScene_);
+    release();
+    inLevel_ = isLevelScene(lastScene_);
+    levelEnded_ = false;
+    objectivesSaid_ = false;
+    panels_.clear();
+    target_ = {};
+    cooldown_ = 30;
+  }
+  if (finished_) {
+    release();
+    return;
+  }
+  // A popup (a rate-us offer, a not-available message) is closed first.
+  if (tap("GenericPopUp.ClosePopUp()")) return;
+  if (cooldown_ > 0) {
+    --cooldown_;
+    return;
+  }
+  if (inLevel_) {
+    level();
+  } else {
+    menus();
+  }
+}
+
+void AutoplayBot::menus() {
+  const std::string& scene = lastScene_;
+  if (scene == "Starter") {
+    tap("StarterScriptConsent.AcceptBtnClicked()");
+    return;
+  }
+  if (scene == "MainMenuUI") {
+    // On the level grid: play the selected (highest unlocked) level.
+    if (tap("MainUIController.OpenMenu(\"StartGame\")")) return;
+    tap(options_.mission == 0 ? "MainUIController.SelectAndLoadBasicMission()"
+                              : "MainUIController.SelectAndLoadAdvancedMission()");
+  }
+}
+
+void AutoplayBot::watchLevel() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  // Objective panels: said once when the level starts, then on every change (a kill).
+  for (const auto& panel : gm->animalToKillPanels) {
+    engine::Object* p = panel.get();
+    if (!p || !p->activeInHierarchy()) continue;
+    auto* t = p->getComponentInChildren<engine::Text>();
+    if (!t) continue;
+    std::string path = pathOf(*p);
+    auto it = panels_.find(path);
+    if (it == panels_.end()) {
+      panels_[path] = t->text();
+      say("objective: " + t->text());
+    } else if (it->second != t->text()) {
+      it->second = t->text();
+      say("kill: " + t->text());
+    }
+  }
+}
+
+void AutoplayBot::level() {
+  engine::Engine& eng = session_.engine();
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  watchLevel();
+  if (!levelEnded_ && (gm->isMissionComplete || gm->isGameOver)) {
+    levelEnded_ = true;
+    release();
+  }
+  engine::Object* done = gm->completeDialog.get();
+  engine::Object* fail = gm->failDialog.get();
+  if (done && done->activeInHierarchy()) {
+    if (!finished_ && sinceLastTap_ >= kTapPause) {
+      std::string reward = gm->rewardtxt ? gm->rewardtxt->text() : std::string();
+      ++completed_;
+      say("level complete: reward " + reward);
+      if (completed_ + failures_ >= options_.levelsToPlay) {
+        finished_ = true;
+        return;
+      }
+    }
+    tap("GameManager.NextButtonClicked()");
+    return;
+  }
+  if (fail && fail->activeInHierarchy()) {
+    if (!finished_ && sinceLastTap_ >= kTapPause) {
+      bool died = false;
+      if (engine::Object* p = gm->PlayerObject.get())
+        if (auto* h = p->getComponent<PlayerHealth>()) died = h->isDead;
+      ++failures_;
+      failed_ = true;
+      say(std::string("level failed: ") + (died ? "the player was killed" : "the time ran out"));
+      if (completed_ + failures_ >= options_.levelsToPlay) {
+        finished_ = true;
+        return;
+      }
+    }
+    tap("GameManager.restartButtonClicked()");
+    return;
+  }
+  if (levelEnded_) return;
+  engine::Object* player = gm->PlayerObject.get();
+  if (!player || !player->activeInHierarchy()) return;
+  (void)eng;
+  steer(*player);
+}
+
+void AutoplayBot::steer(engine::Object& player) {
+  engine::Engine& eng = session_.engine();
+  engine::Input& input = engine::Input::of(eng);
+  GameManager* gm = GameManager::Instance();
+  LevelManager* tally = gm ? gm->levelManager.get() : nullptr;
+  const engine::Vec3 me = player.transform().position();
+
+  // The target: the nearest living animal of a kind the level still asks for.
+  auto wanted = [&](engine::Object* o) {
+    if (!o || !o->activeInHierarchy() || o->isDoomed()) return false;
+    auto* a = o->getComponent<animalScript>();
+    auto* c = o->getComponent<engine::Creature>();
+    if (!a || !c || c->isDead()) return false;
+    return !tally || tally->remainingOf(a->nam) > 0;
+  };
+  if (!wanted(target_.get())) {
+    target_ = {};
+    float best = std::numeric_limits<float>::max();
+    for (animalScript* a : eng.findObjectsOfType<animalScript>()) {
+      engine::Object* o = &a->object();
+      if (!wanted(o)) continue;
+      float d = engine::distance(o->transform().position(), me);
+      if (d < best) {
+        best = d;
+        target_ = o;
+      }
+    }
+    targetSince_ = eng.time();
+  }
+  if (attackHeld_ > 0 && --attackHeld_ == 0) input.setButton("Attack", false);
+  engine::Object* target = target_.get();
+  if (!target) {
+    input.setAxis("Horizontal", 0.0f);
+    input.setAxis("Vertical", 0.0f);
+    input.setButton("Sprint", false);
+    return;
+  }
+
+  engine::Vec3 to = flat(target->transform().position() - me);
+  float dist = to.length();
+  // Run to where a fleeing animal will be, not where it is.
+  engine::Vec3 heading = to;
+  if (auto* c = target->getComponent<engine::Creature>(); c && c->agent() && dist > 3.0f)
+    heading = heading + flat(c->agent()->velocity()) * std::min(1.0f, dist / 8.0f);
+  engine::Vec3 dir = heading.length() > 1e-3f ? heading.normalized() : engine::Vec3::forward();
+  engine::Vec3 facing = flat(player.transform().forward()).normalized();
+  float facingDot = engine::dot(facing, dir);
+  float reach = 2.5f;
+  if (auto* gun = player.getComponent<PlayerWeapon3rdPerson>()) reach = gun->attackDistance;
+
+  // Stuck against something: sidestep for a moment.
+  if (eng.time() - lastMoveCheck_ > 2.0) {
+    if (engine::distance(me, lastPos_) < 0.5f && dist > reach) unstick_ = 45;
+    lastPos_ = me;
+    lastMoveCheck_ = eng.time();
+  }
+  if (unstick_ > 0) {
+    --unstick_;
+    dir = engine::Vec3{dir.z, 0, -dir.x};  // 90° to the side
+    input.setButton("Jump", unstick_ == 40);
+  } else {
+    input.setButton("Jump", false);
+  }
+
+  // Joystick axes are relative to the camera's heading.
+  engine::Vec3 camFwd = engine::Vec3::forward(), camRight = engine::Vec3::right();
+  if (engine::Camera* cam = engine::Camera::main(eng)) {
+    camFwd = flat(cam->object().transform().forward()).normalized();
+    camRight = flat(cam->object().transform().right()).normalized();
+  }
+  float moveScale = 1.0f;
+  bool close = dist < reach * 0.75f && unstick_ == 0;
+  if (close) moveScale = facingDot > 0.95f ? 0.0f : 0.35f;  // stop, or turn on the spot
+  input.setAxis("Vertical", moveScale * engine::dot(dir, camFwd));
+  input.setAxis("Horizontal", moveScale * engine::dot(dir, camRight));
+  input.setButton("Sprint", dist > reach * 0.9f && unstick_ == 0);
+
+  // Attack when the animal is in reach and in front.
+  if (dist < reach * 0.95f && facingDot > 0.85f && attackHeld_ == 0 && frame_ % 12 == 0) {
+    input.setButton("Attack", true);
+    attackHeld_ = 2;
+  }
+  // A long chase at middle distance: a grenade settles it, when there are any.
+  auto* arsenal = AnimalsStoreController::Instance();
+  if (eng.time() - targetSince_ > 15.0 && dist > 5.0f && dist < 12.0f && facingDot > 0.9f &&
+      arsenal && arsenal->GetGrenadeCount() > 0) {
+    if (tap("GrenadeThrower.ThrowGrenade()")) targetSince_ = eng.time();
+  }
 }
 
 }  // namespace savanna::app

@@ -1,10 +1,22 @@
 // The autoplay bot: plays from first launch the way a player does, through the
-// same virtual axes and buttons (joystick, attack, jump, sprint) and by tapping
-// the same on-screen buttons. It never calls into the game's scripts.
+// same virtual axes and buttons (joystick, attack, sprint, jump) and by tapping
+// the same on-screen buttons, found by the operation they are bound to. It
+// reads the scene (where the player and the animals are, what the level still
+// asks for) but never calls into the game's scripts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
 
 namespace savanna::app {
 
@@ -15,7 +27,13 @@ class AutoplayBot {
   // Called with one readable line per thing that happens.
   using Reporter = std::function<void(const std::string&)>;
 
+  struct Options {
+    int mission = 0;       // 0: the main menu's first mission button, 1: the second
+    int levelsToPlay = 3;  // levels to finish (complete or fail) before the bot is done
+  };
+
   explicit AutoplayBot(GameSession& session, Reporter report = {});
+  AutoplayBot(GameSession& session, Options options, Reporter report);
 
   // Looks at the game and sets this frame's input (taps happen here too).
   void beforeFrame();
@@ -23,19 +41,38 @@ class AutoplayBot {
   void release();
   // True once the bot has played the levels it set out to play.
   [[nodiscard]] bool finished() const { return finished_; }
-  // True when the bot got stuck (nothing it could do for a long time).
+  // True when a level failed or the bot got stuck.
   [[nodiscard]] bool failed() const { return failed_; }
+  [[nodiscard]] int levelsCompleted() const { return completed_; }
+  [[nodiscard]] int levelsFailed() const { return failures_; }
 
  private:
-  bool tapOperation(const std::string& operation);
-  void steer();
+  bool tap(const std::string& operation);
+  void say(const std::string& line);
+  void menus();
+  void level();
+  void steer(engine::Object& player);
+  void watchLevel();
 
   GameSession& session_;
+  Options options_;
   Reporter report_;
   std::string lastScene_;
+  engine::Ref<engine::Object> levelController_;
   int cooldown_ = 0;
-  bool finished_ = false;
-  bool failed_ = false;
+  uint64_t frame_ = 0;
+  bool finished_ = false, failed_ = false;
+  int completed_ = 0, failures_ = 0;
+  // The level being played.
+  bool inLevel_ = false, levelEnded_ = false, objectivesSaid_ = false;
+  std::map<std::string, std::string> panels_;  // objective panel path → text
+  engine::Ref<engine::Object> target_;
+  double targetSince_ = 0;
+  engine::Vec3 lastPos_;
+  double lastMoveCheck_ = 0;
+  int unstick_ = 0;
+  int attackHeld_ = 0;
+  int sinceLastTap_ = 1000;
 };
 
 }  // namespace savanna::app

@@ -26,8 +26,9 @@ struct GameStart {
 // Registers the game's scenes and templates on `engine` from the content in
 // `contentDir`. Returns false with a message naming the file, the JSON path and
 // the problem when the content is broken.
-using GameSetup = std::function<bool(engine::Engine& engine, const std::filesystem::path& contentDir,
-                                     GameStart& start, std::string& error)>;
+using GameSetup =
+    std::function<bool(engine::Engine& engine, const std::filesystem::path& contentDir,
+                       GameStart& start, std::string& error)>;
 
 struct SessionOptions {
   std::optional<std::filesystem::path> dataDir;  // --data-dir
