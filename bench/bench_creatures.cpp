@@ -16,8 +16,8 @@
 // The creatures stand on their own physics layer, which does not collide with
 // the ground or with itself, as a level sets it up: they are placed by the
 // crowd, not by contacts, while rays and the player's body still meet them.
-// Wandering strolls steer without the crowd's velocity sampling (separation
-// and collision resolution still keep them apart); running creatures sample.
+// Strolling creatures steer round one another with the crowd's low-cost
+// sampling, running ones with the finer one.
 //
 // Goal: at most 3 µs per creature per step at every N, and flat across N
 // (the largest N at most 1.5× the smallest, per creature).
