@@ -184,11 +184,12 @@ int main(int argc, char** argv) {
   std::printf("load of the same mesh baked:    %.2f ms; build / load = %.1fx\n", load,
               load > 0 ? build / load : 0.0);
   const double base = reporter.median("crowd_100") / 100.0;
+  std::printf("crowd step (0.02 s), per agent, against the same at N = 100 (flat is 1x):\n");
   for (int n : {100, 500, 2000}) {
-    const double per = reporter.median("crowd_" + std::to_string(n)) / n;
-    char label[96];
-    std::snprintf(label, sizeof label, "crowd step per agent (us), N = %d vs N = 100", n);
-    benchutil::printRatio(label, per, base, 1.5);
+    const double step = reporter.median("crowd_" + std::to_string(n));
+    const double per = step / n;
+    std::printf("  N = %4d: %8.1f us a step, %5.2f us an agent; %5.2fx\n", n, step, per,
+                base > 0 ? per / base : 0.0);
   }
   benchmark::Shutdown();
   return 0;

@@ -323,6 +323,8 @@ TEST(NavMesh, ATileThatDisagreesWithItselfIsRefusedEvenWithAGoodChecksum) {
       {"wrong tile magic", 0, 0x12345678, "not a navigation tile"},
       {"more polygons than bytes", 24, 1 << 20, "cut short"},
       {"negative vertex count", 28, -5, "impossible count"},
+      {"no surface detail", 36, 0, "surface detail"},
+      {"bounds not a number", 80, 0x7fc00000, "not a number"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;

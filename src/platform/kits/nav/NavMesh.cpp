@@ -565,8 +565,14 @@ std::string checkTile(const uint8_t* data, int size, int maxPolys) {
                        align4(static_cast<int>(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
   if (need > size) return "a tile is cut short";
   if (h.polyCount > maxPolys) return "a tile has more polygons than the mesh can address";
-  if (h.detailMeshCount != 0 && h.detailMeshCount != h.polyCount)
+  if (h.detailMeshCount != h.polyCount)
     return "a tile's surface detail does not match its polygons";
+  const float reals[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bmin[0],
+                         h.bmin[1],        h.bmin[2],        h.bmax[0],       h.bmax[1],
+                         h.bmax[2],        h.bvQuantFactor};
+  for (float f : reals) {
+    if (!std::isfinite(f)) return "a tile has a value that is not a number";
+  }
   if (h.offMeshConCount != 0) return "a tile has links this game does not make";
   const uint8_t* p = data + align4(sizeof(dtMeshHeader)) + align4(12 * h.vertCount);
   for (int i = 0; i < h.polyCount; ++i) {

@@ -4,8 +4,9 @@
 // The agent moves its object kinematically: every physics step the crowd gives
 // it a position on the mesh surface (kept apart from the other agents, steering
 // round them), which it writes into the transform (plus `baseOffset` up), and
-// it turns the object toward its velocity at `angularSpeed`. Its colliders, if
-// any, just follow the transform.
+// it turns the object about the vertical toward its velocity at `angularSpeed`.
+// Its colliders, if any, follow the transform (the physics world takes their
+// new placement right after the crowd step).
 //
 // Enabled, the agent joins the crowd where its object stands (snapped onto the
 // mesh); disabled or destroyed, it leaves and stops at once. Moving the
@@ -23,7 +24,8 @@ namespace engine {
 
 class NavigationSystem;
 
-// How hard an agent works to steer round the others (higher costs more).
+// How hard an agent works to steer round the others (higher costs more). It
+// only works while others are near; Low is the default.
 enum class NavAvoidance : uint8_t { None, Low, Medium, High };
 
 class NavMeshAgent : public Script {
@@ -86,6 +88,7 @@ class NavMeshAgent : public Script {
   bool warp(Vec3 position);
 
   // ---- State ---------------------------------------------------------------------------
+  // The crowd's velocity (horizontal, m/s); zero out of the crowd.
   [[nodiscard]] Vec3 velocity() const { return velocity_; }
   // In the crowd: enabled, active and on a mesh.
   [[nodiscard]] bool isOnNavMesh() const { return slot_ >= 0; }

@@ -299,6 +299,17 @@ void NavigationSystem::stepCrowd(double dt) {
       crowd_->crowd->updateAgentParameters(a.slot_, &params);
       a.paramsDirty_ = false;
     }
+    // Avoidance samples velocities whether or not anyone is near; it runs only
+    // for agents that had neighbours on the last step (walls are kept off by
+    // the path itself).
+    if (a.avoidance() != NavAvoidance::None) {
+      dtCrowdAgent* ag = crowd_->crowd->getEditableAgent(a.slot_);
+      if (ag->nneis > 0) {
+        ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      } else {
+        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+      }
+    }
   }
   // A rejoin or a larger radius above may have rebuilt the crowd.
   dtCrowd& crowd = *crowd_->crowd;
