@@ -23,7 +23,7 @@
 // (the largest N at most 1.5× the smallest, per creature).
 //
 // Usage: bench_creatures [--repeats R] [--no-baseline] [N ...]
-//        (default: 3 repeats, N = 100 500 2000; --no-baseline skips the raw
+//        (default: 5 repeats, N = 100 500 2000; --no-baseline skips the raw
 //        Bullet run, for profiling ours alone)
 #include <algorithm>
 #include <chrono>
@@ -145,7 +145,7 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 3;
+  int repeats = 5;
   bool baseline = true;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
