@@ -132,11 +132,13 @@ void AutoplayBot::watchLevel() {
   // Objective panels: said once when the level starts, then on every change (a kill).
   for (const auto& panel : gm->animalToKillPanels) {
     engine::Object* p = panel.get();
-    if (!p || !p->activeInHierarchy()) continue;
-    auto* t = p->getComponentInChildren<engine::Text>();
-    if (!t) continue;
+    if (!p) continue;
     std::string path = pathOf(*p);
     auto it = panels_.find(path);
+    // A panel counts once shown; the last kill's update may land as the panels hide.
+    if (!p->activeInHierarchy() && it == panels_.end()) continue;
+    auto* t = p->getComponentInChildren<engine::Text>(true);
+    if (!t) continue;
     if (it == panels_.end()) {
       panels_[path] = t->text();
       say("objective: " + t->text());

@@ -119,6 +119,35 @@ TEST(CreatureOnMesh, PreyFleesFromAnApproachingPlayerAndKeepsItsDistance) {
   EXPECT_TRUE(s.mesh().isOnMesh(gazelle->transform().position(), 0.3f, 0.5f));
 }
 
+// A flight cannot last for ever: after its sprint the prey slows to a trot and
+// a steady pursuer closes in; with no stamina limit it never would.
+TEST(CreatureOnMesh, AFleeingPreyTiresAndARunnerCatchesUp) {
+  for (float sprint : {0.0f, 4.0f}) {
+    SCOPED_TRACE(sprint);
+    Plain s;
+    CreatureKind kind = preyKind();
+    kind.runSpeed = 7.0f;
+    kind.sprintSeconds = sprint;
+    kind.tiredSpeedFactor = 0.5f;
+    kind.recoverSeconds = 30.0f;
+    Creature* prey = s.spawn(kind, 0, 0);
+    DamageProbe* player = makePlayer(s.e, {0, 0, 18});
+    float closest = 1e9f;
+    for (int frame = 0; frame < 750; ++frame) {  // 15 s at 6 m/s, slower than the prey's run
+      walk(player, prey->transform().position(), 6.0f, static_cast<float>(kFrame));
+      s.e.step(kFrame);
+      if (frame > 500)
+        closest = std::min(
+            closest, flatDistance(prey->transform().position(), player->transform().position()));
+    }
+    if (sprint == 0.0f) {
+      EXPECT_GT(closest, 8.0f) << "an untiring prey keeps its lead";
+    } else {
+      EXPECT_LT(closest, 4.0f) << "a tired prey is caught";
+    }
+  }
+}
+
 TEST(CreatureOnMesh, PredatorReachesAndBitesAStandingPlayer) {
   Plain s;
   DamageProbe* player = makePlayer(s.e, {0, ground(0, 22), 22});

@@ -80,6 +80,7 @@ void Creature::onCreate() {}
 void Creature::onEnable() {
   health_ = kind_.health;
   state_ = CreatureState::Pause;
+  runStart_ = tiredUntil_ = lastRunPace_ = -1.0;
   flags_ = CreatureAnimFlags{};
   flagsPushed_ = false;
   rng_.setSeed(engine().random().next());
@@ -325,7 +326,11 @@ void Creature::think(double now) {
       }
       NavMeshAgent* a = agent_.get();
       const bool arrived = !a || !a->hasPath() || a->remainingDistance() < 2.0f;
-      if (arrived || now >= nextFleeLeg_) planFleeLeg(threatPos_);
+      if (arrived || now >= nextFleeLeg_) {
+        planFleeLeg(threatPos_);
+      } else if (NavMeshAgent* agent = agent_.get(); agent && agent->enabled()) {
+        setGait(*agent, runPace(now));  // tiring shows at once, not at the next leg
+      }
       return;
     }
     case CreatureState::Chase:
@@ -485,7 +490,24 @@ void Creature::planFleeLeg(Vec3 from) {
       }
     }
   }
-  if (bestScore > 0.0f) moveTo(best, kind_.runSpeed);
+  if (bestScore > 0.0f) moveTo(best, runPace(engine().time()));
+}
+
+float Creature::runPace(double now) {
+  if (kind_.sprintSeconds <= 0.0f) return kind_.runSpeed;
+  const float tired = std::max(kind_.walkSpeed, kind_.runSpeed * kind_.tiredSpeedFactor);
+  if (now < tiredUntil_) {
+    lastRunPace_ = now;
+    return tired;
+  }
+  // A break of a second or more, or the end of a rest, starts a fresh run.
+  if (runStart_ < 0.0 || now - lastRunPace_ > 1.0 || runStart_ < tiredUntil_) runStart_ = now;
+  lastRunPace_ = now;
+  if (now - runStart_ >= kind_.sprintSeconds) {
+    tiredUntil_ = now + kind_.recoverSeconds;
+    return tired;
+  }
+  return kind_.runSpeed;
 }
 
 void Creature::startChase(double now) {
@@ -511,7 +533,7 @@ void Creature::chase(double now) {
     return;
   }
   hasFacePoint_ = false;
-  moveTo(sees_ ? tp : threatPos_, kind_.runSpeed);
+  moveTo(sees_ ? tp : threatPos_, runPace(now));
 }
 
 void Creature::keepDistance(double now) {

@@ -176,6 +176,8 @@ class Creature : public Script {
   void startAlert(Vec3 toward, double now);
   void startFlee(Vec3 from, double now, bool alertHerd);
   void planFleeLeg(Vec3 from);
+  // The speed of a run now: the run speed, or less while the creature is tired.
+  [[nodiscard]] float runPace(double now);
   void startChase(double now);
   void keepDistance(double now);
   void chase(double now);
@@ -225,6 +227,9 @@ class Creature : public Script {
   double stateUntil_ = 0.0;  // end of a pause or an alert
   double nextAttack_ = 0.0;  // attack cool-down
   double nextFleeLeg_ = 0.0;
+  double runStart_ = -1.0;  // when the current run began (-1: not running)
+  double tiredUntil_ = -1.0;
+  double lastRunPace_ = -1.0;
   double losBlockedSince_ = -1.0;  // a hunter's view of its target blocked since
   double thinkTimer_ = 0.0;        // seconds to the next decision
   float speedSet_ = -1.0f;         // the speed last given to the agent

@@ -45,8 +45,14 @@ struct CreatureKind {
   float walkSpeed = 1.4f;
   float runSpeed = 6.0f;
   float turnSpeed = 300.0f;  // degrees per second
-  float eyeHeight = 1.0f;    // above the creature's origin, for sight rays
-  float radius = 0.5f;       // for the navigation crowd's separation
+  // Stamina: a creature keeps up its run this long (seconds; 0: for ever),
+  // then goes at tiredSpeedFactor of it until it has recovered for
+  // recoverSeconds. A flight or a charge can be outlasted.
+  float sprintSeconds = 7.0f;
+  float tiredSpeedFactor = 0.5f;
+  float recoverSeconds = 6.0f;
+  float eyeHeight = 1.0f;  // above the creature's origin, for sight rays
+  float radius = 0.5f;     // for the navigation crowd's separation
 
   // ---- Senses ----------------------------------------------------------------------
   float sightRange = 30.0f;
