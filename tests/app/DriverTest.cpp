@@ -23,32 +23,31 @@ using nlohmann::json;
 // A menu with two rows of the same name, a locked button and a panel that
 // never opens; "Play" loads the second scene.
 GameSetup tinyGame(int* clicks) {
-  return
-      [clicks](engine::Engine& e, const std::filesystem::path&, GameStart& start, std::string&) {
-        e.registerScene("Menu", [clicks](engine::Engine& eng) {
-          auto* canvas = eng.createObject("Canvas");
-          for (int i = 0; i < 2; ++i) {
-            auto* row = eng.createObject("Row", canvas);
-            auto* buy = eng.createObject("Buy", row);
-            buy->addComponent<engine::Text>()->setText(i == 0 ? "BUY" : "BUY 2");
-            buy->addComponent<engine::Button>()->addOnClick("Shop.Buy(" + std::to_string(i) + ")",
-                                                            [clicks, i] { clicks[i]++; });
-          }
-          auto* locked = eng.createObject("Locked", canvas);
-          locked->addComponent<engine::Text>()->setText("LOCKED");
-          auto* lb = locked->addComponent<engine::Button>();
-          lb->addOnClick("Shop.Locked()", [] {});
-          lb->setInteractable(false);
-          auto* play = eng.createObject("Play", canvas);
-          play->addComponent<engine::Text>()->setText("PLAY");
-          play->addComponent<engine::Button>()->addOnClick("Menu.Play()",
-                                                           [&eng] { eng.loadScene("Level"); });
-          eng.createObject("Later", canvas, false);
-        });
-        e.registerScene("Level", [](engine::Engine& eng) { eng.createObject("Ground"); });
-        start.firstScene = "Menu";
-        return true;
-      };
+  return [clicks](engine::Engine& e, const std::filesystem::path&, GameStart& start, std::string&) {
+    e.registerScene("Menu", [clicks](engine::Engine& eng) {
+      auto* canvas = eng.createObject("Canvas");
+      for (int i = 0; i < 2; ++i) {
+        auto* row = eng.createObject("Row", canvas);
+        auto* buy = eng.createObject("Buy", row);
+        buy->addComponent<engine::Text>()->setText(i == 0 ? "BUY" : "BUY 2");
+        buy->addComponent<engine::Button>()->addOnClick("Shop.Buy(" + std::to_string(i) + ")",
+                                                        [clicks, i] { clicks[i]++; });
+      }
+      auto* locked = eng.createObject("Locked", canvas);
+      locked->addComponent<engine::Text>()->setText("LOCKED");
+      auto* lb = locked->addComponent<engine::Button>();
+      lb->addOnClick("Shop.Locked()", [] {});
+      lb->setInteractable(false);
+      auto* play = eng.createObject("Play", canvas);
+      play->addComponent<engine::Text>()->setText("PLAY");
+      play->addComponent<engine::Button>()->addOnClick("Menu.Play()",
+                                                       [&eng] { eng.loadScene("Level"); });
+      eng.createObject("Later", canvas, false);
+    });
+    e.registerScene("Level", [](engine::Engine& eng) { eng.createObject("Ground"); });
+    start.firstScene = "Menu";
+    return true;
+  };
 }
 
 class DriverTest : public ::testing::Test {

@@ -1,0 +1,200 @@
+// The shipped game through `savanna drive` as a child process, from an empty
+// data directory, pressing the real buttons of the built scenes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DriverProcess.h"
+
+namespace savanna::app {
+namespace {
+
+using nlohmann::json;
+using testing::DriverProcess;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("savanna-e2e-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::unique_ptr<DriverProcess> launch(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--data-dir", dir.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto p = std::make_unique<DriverProcess>(args);
+    EXPECT_TRUE(p->started());
+    return p;
+  }
+  // Sends a command that must succeed.
+  static json must(DriverProcess& p, const std::string& line) {
+    json a = p.send(line);
+    EXPECT_TRUE(a.is_object() && a.value("ok", false)) << line << " -> " << a.dump();
+    return a;
+  }
+  // From a first launch to the main menu.
+  static void consent(DriverProcess& p) {
+    must(p, "wait-for ConsentCanvas/ConsentPanel/AcceptButton");
+    must(p, "tap-action StarterScriptConsent.AcceptBtnClicked()");
+    must(p, "wait-for scene MainMenuUI");
+    must(p, "wait 0.5");
+  }
+  static std::string pref(DriverProcess& p, const std::string& key) {
+    const json answer = must(p, "prefs");
+    for (const json& e : answer["prefs"])
+      if (e["key"] == key) return e["value"];
+    return "<missing>";
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(EndToEnd, FirstLaunchToTheSecondLevelAndARelaunchKeepsIt) {
+  auto p = launch();
+  consent(*p);
+  json s = must(*p, "state");
+  EXPECT_EQ(s["coins"], 100);
+  EXPECT_EQ(s["grenades"], 2);
+  must(*p, "tap-action MainUIController.SelectAndLoadBasicMission()");
+  must(*p, "wait 0.5");
+  must(*p, "tap-action MainUIController.OpenMenu(\"StartGame\")");
+  must(*p, "wait-for scene GamePlay-Light");
+  must(*p, "autoplay on");
+  // The bot hunts the first level down; the completion dialog waits for a tap.
+  json done = must(*p, "wait-for HUD/CompleteDialog 300");
+  (void)done;
+  must(*p, "autoplay off");
+  s = must(*p, "state");
+  EXPECT_EQ(s["complete"], true);
+  EXPECT_EQ(s["time_scale"], 0.0);
+  const int reward = 100;
+  EXPECT_EQ(s["coins"], 100 + reward);
+  EXPECT_EQ(pref(*p, "TotalCoins"), std::to_string(100 + reward)) << "state and the store agree";
+  EXPECT_EQ(s["unlocked"], 1) << "the second level is unlocked";
+  must(*p, "tap-action GameManager.NextButtonClicked()");
+  must(*p, "wait 1");
+  s = must(*p, "state");
+  EXPECT_EQ(s["scene"], "GamePlay-Light");
+  EXPECT_EQ(s["level"], 2);
+  EXPECT_EQ(s["kills"], 0);
+  const json before = s;
+  EXPECT_EQ(p->finish(), 0);
+
+  auto again = launch();
+  must(*again, "wait-for scene MainMenuUI 5");
+  json k = must(*again, "state");
+  for (const char* key : {"coins", "unlocked", "grenades", "mission", "level", "equipped"})
+    EXPECT_EQ(k[key], before[key]) << key;
+}
+
+TEST_F(EndToEnd, ABuyWithExactlyEnoughCash) {
+  {
+    auto p = launch();
+    consent(*p);
+    EXPECT_EQ(p->finish(), 0);
+  }
+  ASSERT_EQ(std::system((std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() +
+                         " prefs set TotalCoins int 250")
+                            .c_str()),
+            0);
+  auto p = launch();
+  must(*p, "wait-for scene MainMenuUI 5");
+  must(*p, "wait 0.5");
+  must(*p, "tap-action MainUIController.OpenMenu(\"CashStore\")");
+  must(*p, "wait 0.5");
+  must(*p, "tap-action WeaponSelectionUI.PurchaseWeapon(\"Tiger\")");
+  json s = must(*p, "state");
+  EXPECT_EQ(s["coins"], 0);
+  EXPECT_EQ(s["equipped"], "Tiger");
+  EXPECT_EQ(pref(*p, "Tiger"), "Purchase");
+}
+
+TEST_F(EndToEnd, OfflineDailyBonusPressesOpenAPopupEach) {
+  auto p = launch({"--offline"});
+  consent(*p);
+  must(*p, "events");
+  for (int i = 0; i < 2; ++i) {
+    must(*p, "tap-action DailyBonusIntegration.OpenDailyBonusWindow()");
+    must(*p, "wait 0.5");
+    // Closing it is what a player does before pressing again.
+    p->send("tap-action GenericPopUp.ClosePopUp()");
+    must(*p, "wait 1.5");
+  }
+  int popups = 0;
+  const json events = must(*p, "events");
+  for (const json& e : events["events"])
+    if (e["kind"] == "popup.open") ++popups;
+  EXPECT_EQ(popups, 2);
+}
+
+TEST_F(EndToEnd, ATimedLevelFailsWhenTheClockRunsOut) {
+  {
+    auto p = launch();
+    consent(*p);
+    EXPECT_EQ(p->finish(), 0);
+  }
+  // The third level of the first mission is timed.
+  ASSERT_EQ(std::system((std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() +
+                         " prefs set \"Savanna Trail\" int 2")
+                            .c_str()),
+            0);
+  auto p = launch();
+  must(*p, "wait-for scene MainMenuUI 5");
+  must(*p, "wait 0.5");
+  must(*p, "tap-action MainUIController.SelectAndLoadBasicMission()");
+  must(*p, "wait 0.5");
+  must(*p, "tap-action MainUIController.OpenMenu(\"StartGame\")");
+  must(*p, "wait-for scene GamePlay-Light");
+  json s = must(*p, "state");
+  EXPECT_EQ(s["level"], 3);
+  EXPECT_EQ(s["timed"], true);
+  must(*p, "wait-for HUD/FailDialog 400");
+  s = must(*p, "state");
+  EXPECT_EQ(s["failed"], true);
+  EXPECT_EQ(s["unlocked"], 2) << "a failure unlocks nothing";
+  EXPECT_EQ(s["coins"], 100);
+}
+
+TEST_F(EndToEnd, DriverErrorsLeaveTheGameRunning) {
+  auto p = launch();
+  consent(*p);
+  for (const char* bad : {"jump around", "tap No/Such/Thing", "wait-for Nope 0.1"}) {
+    json a = p->send(bad);
+    EXPECT_FALSE(a.value("ok", true)) << bad;
+    EXPECT_FALSE(a.value("error", "").empty());
+  }
+  EXPECT_EQ(must(*p, "scene")["scene"], "MainMenuUI");
+  EXPECT_EQ(p->finish(), 0);
+}
+
+TEST_F(EndToEnd, TheBotFinishesTheFirstThreeLevelsOfEachMainMission) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<int> seeds = {1};  // the sanitizer build is slow: one seed shows the path
+#else
+  const std::vector<int> seeds = {1, 2, 3, 4};
+#endif
+  for (const char* mission : {"Basic", "Advanced"}) {
+    for (int seed : seeds) {
+      SCOPED_TRACE(std::string(mission) + " seed " + std::to_string(seed));
+      std::filesystem::remove_all(dir);
+      auto p = launch({"--seed", std::to_string(seed)});
+      consent(*p);
+      must(*p,
+           std::string("tap-action MainUIController.SelectAnd") + "Load" + mission + "Mission()");
+      must(*p, "autoplay on");
+      // Ten simulated minutes a level at most.
+      int unlocked = 0;
+      for (int minute = 0; minute < 30 && unlocked < 3; ++minute) {
+        must(*p, "wait 60");
+        unlocked = must(*p, "state")["unlocked"].get<int>();
+      }
+      EXPECT_GE(unlocked, 3);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace savanna::app
