@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "DriverProcess.h"
+#include "app/DriverClient.h"
 
 namespace savanna::app {
 namespace {
 
 using nlohmann::json;
-using testing::DriverProcess;
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -23,27 +22,27 @@ class EndToEnd : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  std::unique_ptr<DriverProcess> launch(std::vector<std::string> extra = {}) {
+  std::unique_ptr<DriverClient> launch(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--data-dir", dir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto p = std::make_unique<DriverProcess>(args);
+    auto p = std::make_unique<DriverClient>(SAVANNA_BINARY, args);
     EXPECT_TRUE(p->started());
     return p;
   }
   // Sends a command that must succeed.
-  static json must(DriverProcess& p, const std::string& line) {
+  static json must(DriverClient& p, const std::string& line) {
     json a = p.send(line);
     EXPECT_TRUE(a.is_object() && a.value("ok", false)) << line << " -> " << a.dump();
     return a;
   }
   // From a first launch to the main menu.
-  static void consent(DriverProcess& p) {
+  static void consent(DriverClient& p) {
     must(p, "wait-for ConsentCanvas/ConsentPanel/AcceptButton");
     must(p, "tap-action StarterScriptConsent.AcceptBtnClicked()");
     must(p, "wait-for scene MainMenuUI");
     must(p, "wait 0.5");
   }
-  static std::string pref(DriverProcess& p, const std::string& key) {
+  static std::string pref(DriverClient& p, const std::string& key) {
     const json answer = must(p, "prefs");
     for (const json& e : answer["prefs"])
       if (e["key"] == key) return e["value"];

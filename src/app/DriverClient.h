@@ -1,5 +1,6 @@
 // Runs `savanna drive -` as a child process and talks to it a line at a time,
-// the way a tester's script would.
+// the way a tester's script or a QA tool would (the end-to-end tests and the
+// start-up benchmark use it).
 #pragma once
 
 #include <fcntl.h>
@@ -15,12 +16,12 @@
 
 extern char** environ;
 
-namespace savanna::app::testing {
+namespace savanna::app {
 
-class DriverProcess {
+class DriverClient {
  public:
-  // Starts the program with `args` after "drive -".
-  explicit DriverProcess(std::vector<std::string> args) {
+  // Starts `program` with `args`, then "drive -".
+  DriverClient(const std::string& program, std::vector<std::string> args) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -30,22 +31,22 @@ class DriverProcess {
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&fa, in[1]);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<std::string> all = {SAVANNA_BINARY};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     all.insert(all.end(), {"drive", "-"});
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, SAVANNA_BINARY, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);
     to_ = fdopen(in[1], "w");
     from_ = fdopen(out[0], "r");
   }
-  ~DriverProcess() { finish(); }
-  DriverProcess(const DriverProcess&) = delete;
-  DriverProcess& operator=(const DriverProcess&) = delete;
+  ~DriverClient() { finish(); }
+  DriverClient(const DriverClient&) = delete;
+  DriverClient& operator=(const DriverClient&) = delete;
 
   [[nodiscard]] bool started() const { return pid_ > 0 && to_ && from_; }
 
@@ -86,4 +87,4 @@ class DriverProcess {
   int status_ = -1;
 };
 
-}  // namespace savanna::app::testing
+}  // namespace savanna::app
