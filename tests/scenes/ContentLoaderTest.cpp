@@ -159,6 +159,15 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
        },
        "levels.json: /missions/0/levels/0/spawns/0/position: (500, 0) lies outside the terrain "
        "(-71..71, -71..71)"},
+      {"a spawn point in the water",
+       [](auto& c) {
+         json levels = c.read("levels.json");
+         json center = levels["/missions/0/levels/0/terrain/water/0/center"_json_pointer];
+         levels["/missions/0/levels/0/spawns/1/position"_json_pointer] = center;
+         c.write("levels.json", levels);
+       },
+       "levels.json: /missions/0/levels/0/spawns/1/position: (-33.7, 10.4) lies in water area 0 "
+       "of the terrain"},
       {"an on-screen limit of 0",
        [](auto& c) { set(c, "levels.json", "/missions/0/levels/0/maxRequiredOnScreen", 0); },
        "levels.json: /missions/0/levels/0/maxRequiredOnScreen: 0 is outside 1..20"},
