@@ -16,14 +16,14 @@
 // The creatures stand on their own physics layer, which does not collide with
 // the ground or with itself, as a level sets it up: they are placed by the
 // crowd, not by contacts, while rays and the player's body still meet them.
-// Wandering strolls steer without the crowd's velocity sampling (separation
-// and collision resolution still keep them apart); running creatures sample.
+// Strolling creatures steer round one another with the crowd's low-cost
+// sampling, running ones with the finer one.
 //
 // Goal: at most 3 µs per creature per step at every N, and flat across N
 // (the largest N at most 1.5× the smallest, per creature).
 //
 // Usage: bench_creatures [--repeats R] [--no-baseline] [N ...]
-//        (default: 3 repeats, N = 100 500 2000; --no-baseline skips the raw
+//        (default: 5 repeats, N = 100 500 2000; --no-baseline skips the raw
 //        Bullet run, for profiling ours alone)
 #include <algorithm>
 #include <chrono>
@@ -145,7 +145,7 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 3;
+  int repeats = 5;
   bool baseline = true;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {

@@ -672,7 +672,7 @@ void Creature::setGait(NavMeshAgent& a, float speed) {
   speedSet_ = speed;
   // Steering round the others is sampled finely only when it matters: at a
   // run. A stroll gets the cheap kind, which is most of a level's crowd.
-  a.setAvoidance(speed > kind_.walkSpeed ? NavAvoidance::Medium : NavAvoidance::None);
+  a.setAvoidance(speed > kind_.walkSpeed ? NavAvoidance::Medium : NavAvoidance::Low);
 }
 
 void Creature::standStill() {

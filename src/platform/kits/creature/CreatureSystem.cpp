@@ -67,8 +67,14 @@ void CreatureSystem::remove(Creature& c) {
 }
 
 void CreatureSystem::sceneUnloaded(Engine&) {
-  for (Creature* c : creatures_) c->registrySlot_ = -1;
+  // Creatures kept across the load stay listed; the scene's others are gone.
+  std::vector<Creature*> kept;
+  for (Creature* c : creatures_) {
+    c->registrySlot_ = -1;
+    if (c->object().isPersistent() && !c->isDoomed()) kept.push_back(c);
+  }
   creatures_.clear();
+  for (Creature* c : kept) add(*c);
   tagCache_.clear();
 }
 
