@@ -6,6 +6,7 @@
 #include "level/animalScript.h"
 #include "level/waveManager.h"
 #include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMeshAgent.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/StoreManager.h"
@@ -74,6 +75,43 @@ TEST(HuntScene, FirstLevelPaysUnlocksAndLeadsToTheNext) {
   g.frames(2);
   EXPECT_EQ(g.text("HUD/Objectives/Panel1/Label"), "Deer  0/2");
   EXPECT_EQ(g.text("HUD/Objectives/Panel2/Label"), "Pig  0/1");
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// The fire control, through the character's attack rays, hurts the creature in
+// front of it: the layers, tags and reach the scene gives them fit together.
+TEST(HuntScene, TheFireControlHurtsTheCreatureAhead) {
+  Game g;
+  toMainMenu(g);
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
+  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  engine::Creature* zebra = nullptr;
+  for (int i = 0; i < 600 && !zebra; ++i) {
+    g.frames(1);
+    for (auto* c : g.e.findObjectsOfType<engine::Creature>()) {
+      if (c->kind().name == "zebra") zebra = c;
+    }
+  }
+  ASSERT_TRUE(zebra);
+  engine::Object* player = GameManager::Instance()->PlayerObject.get();
+  ASSERT_TRUE(player);
+  // Hold the zebra still, just ahead of the player.
+  zebra->setEnabled(false);
+  if (auto* agent = zebra->getComponent<engine::NavMeshAgent>()) agent->setEnabled(false);
+  engine::Transform& pt = player->transform();
+  zebra->transform().setPosition(pt.position() + pt.forward() * 1.6f);
+  g.frames(2);
+  int before = zebra->health();
+  ASSERT_TRUE(g.tap("HUD/Controls/FireButton"));
+  g.frames(30);
+  EXPECT_LT(zebra->health(), before);
   EXPECT_EQ(g.errors(), "");
 }
 
