@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameFixture.h"
 #include "level/GameManager.h"
 #include "level/LevelManager.h"
+#include "level/PlayerHealth.h"
 #include "level/animalScript.h"
 #include "level/waveManager.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/physics/Rigidbody.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/StoreManager.h"
@@ -112,6 +116,38 @@ TEST(HuntScene, TheFireControlHurtsTheCreatureAhead) {
   ASSERT_TRUE(g.tap("HUD/Controls/FireButton"));
   g.frames(30);
   EXPECT_LT(zebra->health(), before);
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// A placed hunter in sight of the player fires bursts that hurt the player.
+TEST(HuntScene, AHunterInSightShootsThePlayer) {
+  Game g;
+  toMainMenu(g);
+  g.e.loadScene("ArabicScene");
+  g.frames(3);
+  GameManager* game = GameManager::Instance();
+  ASSERT_TRUE(game && game->PlayerObject);
+  engine::Object* hunter = g.find("Levels/Level1/Hunters/Hunter1");
+  ASSERT_TRUE(hunter);
+  auto* health = game->PlayerObject->getComponent<savanna::PlayerHealth>();
+  ASSERT_TRUE(health);
+  engine::Vec3 h = hunter->transform().position();
+  // Stand the player 16 m from the hunter, in the open.
+  auto* body = game->PlayerObject->getComponent<engine::Rigidbody>();
+  engine::Vec3 at = h + engine::Vec3{16, 1, 0};
+  body->setPosition(at);
+  float lowest = health->currentHealth;
+  for (int i = 0; i < 30 * 60 && lowest >= 100.0f; ++i) {
+    g.frames(1);
+    lowest = std::min(lowest, health->currentHealth);
+  }
+  EXPECT_LT(lowest, 100.0f);
   EXPECT_EQ(g.errors(), "");
 }
 

@@ -205,6 +205,17 @@ TEST(Scenes, PauseAndTheGrenadeOfferStopAndResumeTheLevel) {
   EXPECT_EQ(AnimalsStoreController::Instance()->GetGrenadeCount(), 0);
   ASSERT_TRUE(g.tap("HUD/Controls/GrenadeButton"));
   EXPECT_TRUE(g.find("HUD/GrenadeVideo/OfferRoot/Offer"));
+  ASSERT_TRUE(g.tap("HUD/GrenadeVideo/OfferRoot/Offer/Panel/CloseButton"));
+  EXPECT_EQ(g.e.timeScale(), 1.0);
+
+  // The pause panel's home leaves for the main menu, and from there a level is one tap away.
+  ASSERT_TRUE(g.tap("HUD/Controls/PauseButton"));
+  ASSERT_TRUE(g.tap("HUD/PausePanel/PanelRoot/HomeButton"));
+  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  EXPECT_EQ(g.e.timeScale(), 1.0);
+  EXPECT_TRUE(g.find("MenuCanvas/MainMenu/BasicMissionButton") ||
+              g.find("MenuCanvas/LevelSelection/Grid/PlayButton") ||
+              g.find("MenuCanvas/MissionSelectionLayer/BasicMissionButton"));
   EXPECT_EQ(g.errors(), "");
 }
 
