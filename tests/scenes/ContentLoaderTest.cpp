@@ -126,6 +126,10 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
       {"a gun named like the equipped-gun key",
        [](auto& c) { set(c, "characters.json", "/guns/3/name", "_Equiped"); },
        "characters.json: /guns/3/name: \"_Equiped\" is already a preference key of the game"},
+      {"a gun named like the calendar's keys",
+       [](auto& c) { set(c, "characters.json", "/guns/4/name", "DailyReward.lastClaimDate"); },
+       "characters.json: /guns/4/name: \"DailyReward.lastClaimDate\" is already a preference key "
+       "of the game"},
       {"a free gun besides Lion", [](auto& c) { set(c, "characters.json", "/guns/1/price", 0); },
        "characters.json: /guns/1/price: every gun but \"Lion\" costs at least 1"},
       {"Lion not first", [](auto& c) { set(c, "characters.json", "/guns/0/name", "Puma"); },

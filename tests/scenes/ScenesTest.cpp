@@ -59,6 +59,16 @@ TEST(Scenes, SurvivalScenePlaysTheSurvivalMissionWhateverWasSelected) {
 TEST(Scenes, ModeLayerBackReachesTheMainMenu) {
   Game g;
   toMainMenu(g);
+  // A level that ends with "MissionSelection" in the history lands on the layer.
+  MissionManager::Instance()->CurrentMenu = "MissionSelection";
+  g.e.loadScene("MainMenuUI");
+  g.frames(3);
+  ASSERT_TRUE(g.find("MenuCanvas/MissionSelectionLayer"));
+  EXPECT_FALSE(g.find("MenuCanvas/MainMenu"));
+  ASSERT_TRUE(g.tap("MenuCanvas/MissionSelectionLayer/BackButton"));
+  g.frames(1);
+  EXPECT_TRUE(g.find("MenuCanvas/MainMenu"));
+  // And from the main menu's modes button.
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/ModesButton"));
   g.frames(1);
   ASSERT_TRUE(g.tap("MenuCanvas/MissionSelectionLayer/BackButton"));
