@@ -135,7 +135,7 @@ class Node {
     fail(inQuotes(s) + " is not one of " + list);
   }
 
-  // [x, z] within +-`limit`.
+  // [x, z], each within lo..hi.
   [[nodiscard]] engine::Vec2 vec2(double lo, double hi) const {
     auto v = items(2, 2);
     return {v[0].number(lo, hi), v[1].number(lo, hi)};
