@@ -135,7 +135,7 @@ class Node {
     fail(inQuotes(s) + " is not one of " + list);
   }
 
-  // [x, z] within +-`limit`.
+  // [x, z], each within lo..hi.
   [[nodiscard]] engine::Vec2 vec2(double lo, double hi) const {
     auto v = items(2, 2);
     return {v[0].number(lo, hi), v[1].number(lo, hi)};
@@ -464,6 +464,9 @@ std::vector<Mission> parseMissions(const Node& root) {
 
 // ---- levels ----------------------------------------------------------------------------------
 
+// A point where something stands: on the terrain and out of its water.
+engine::Vec2 dryPoint(const Node& n, const Terrain& t);
+
 engine::Vec2 groundPoint(const Node& n, const Terrain& t) {
   auto v = n.items(2, 2);
   engine::Vec2 p{v[0].number(-1e6, 1e6), v[1].number(-1e6, 1e6)};
@@ -516,6 +519,18 @@ Terrain parseTerrain(const Node& n) {
   t.boulders = n.integerOr("boulders", 0, 0, 2000);
   t.bushes = n.integerOr("bushes", 0, 0, 2000);
   return t;
+}
+
+engine::Vec2 dryPoint(const Node& n, const Terrain& t) {
+  engine::Vec2 p = groundPoint(n, t);
+  for (size_t i = 0; i < t.water.size(); ++i) {
+    const WaterArea& w = t.water[i];
+    if (std::hypot(p.x - w.center.x, p.y - w.center.y) < w.radius) {
+      n.fail("(" + formatNumber(p.x) + ", " + formatNumber(p.y) + ") lies in water area " +
+             std::to_string(i) + " of the terrain");
+    }
+  }
+  return p;
 }
 
 bool containsWord(const std::string& text, std::string_view word) {
@@ -571,7 +586,7 @@ Level parseLevel(const Node& n, const Mission& mission, size_t index,
     lv.timed = true;
     lv.timeLimit = n["timeLimit"].number(10, 3600);
   }
-  lv.start = groundPoint(n["start"], lv.terrain);
+  lv.start = dryPoint(n["start"], lv.terrain);
   lv.startYaw = n.numberOr("startYaw", 0.0f, -360, 360);
 
   auto inHunt = [&](int kind) {
@@ -591,7 +606,7 @@ Level parseLevel(const Node& n, const Mission& mission, size_t index,
       s["kind"].fail("an others point never spawns a required kind, and " +
                      inQuotes(kindName(p.kind)) + " is in the hunt list");
     }
-    p.position = groundPoint(s["position"], lv.terrain);
+    p.position = dryPoint(s["position"], lv.terrain);
     p.delayOnStart = s.numberOr("delayOnStart", 0.0f, 0, 600);
     p.delayAfterDead = s.numberOr("delayAfterDead", 0.0f, 0, 600);
     p.singleInstance = s.booleanOr("singleInstance", false);
@@ -607,7 +622,7 @@ Level parseLevel(const Node& n, const Mission& mission, size_t index,
     for (const Node& h : hs) {
       h.object({"position", "yaw", "damage", "inaccuracy", "aimHeight"});
       HunterPlacement hp;
-      hp.position = groundPoint(h["position"], lv.terrain);
+      hp.position = dryPoint(h["position"], lv.terrain);
       hp.yaw = h.numberOr("yaw", 0.0f, -360, 360);
       hp.damage = h.numberOr("damage", 4.0f, 0, 100);
       hp.inaccuracy = h.numberOr("inaccuracy", 1.0f, 0, 45);

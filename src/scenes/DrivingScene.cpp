@@ -110,9 +110,8 @@ void buildDriving(engine::Engine& e) {
   }
   engine::Button* charge =
       ui::button(controls, "ChargeButton", "NITRO", Place::bottomRight(60, 60, 150, 150));
-  engine::Image* chargeFill =
-      ui::bar(&charge->object(), "Charge", Place::bottomCenter(-24, 150, 14), color::kGold, 0.0f);
-  (void)chargeFill;
+  // Nothing charges the nitro: the level controller empties its fill and locks it.
+  charge->getComponent<engine::Image>()->setType(engine::ImageType::Filled);
   add(&charge->object());
 
   engine::Object* complete = dialog(hud, "CompleteDialog", "DRIVE COMPLETE");

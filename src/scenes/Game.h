@@ -1,14 +1,18 @@
 // The game's one entry point for a host: registers every scene and template
 // from the content and names the scene to start with.
 //
-//   auto content = savanna::content::loadContent(dir, error);   // exit 2 on failure
-//   savanna::scenes::registerGame(engine, *content);            // content outlives engine use
-//   engine.loadScene(savanna::scenes::kFirstScene);
+//   std::string first, error;
+//   if (!savanna::scenes::setupGame(engine, contentDir, first, error)) exit 2 with error;
+//   savanna::scenes::setNavCacheDirectory(dataDir / "navcache");   // optional
+//   engine.loadScene(first);
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "scenes/Content.h"
+#include "scenes/LevelTerrain.h"
 #include "scenes/MenuScenes.h"
 
 namespace engine {
@@ -24,5 +28,12 @@ inline constexpr std::string_view kFirstScene = kStarterScene;
 // rewards to the scripts and kits that read them. `content` must outlive every
 // scene build of `e`.
 void registerGame(engine::Engine& e, const content::Content& content);
+
+// Loads and validates the content of `contentDir` (kept for the rest of the
+// process), registers the game on `e` and names the first scene. On broken
+// content returns false, registers nothing, and `error` names the file, the
+// JSON path and the problem.
+bool setupGame(engine::Engine& e, const std::filesystem::path& contentDir, std::string& firstScene,
+               std::string& error);
 
 }  // namespace savanna::scenes

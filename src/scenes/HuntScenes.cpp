@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "level/AnimalType.h"
 #include "level/BasicBehaviour.h"
@@ -39,6 +40,7 @@
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelGroundBuilder.h"
+#include "scenes/LevelTerrain.h"
 #include "scenes/ResultPanels.h"
 #include "scenes/SelectMissionOnCreate.h"
 #include "scenes/UiBuilder.h"
@@ -279,6 +281,32 @@ engine::Object* dialog(engine::Object* hud, const std::string& name, const std::
   return d;
 }
 
+// The levels a hunting scene builds: the survival mission's, or the selected mission's.
+const content::MissionLevels* levelsToPlay(const content::Content& c, bool survival) {
+  const content::MissionLevels* levels = nullptr;
+  if (survival) {
+    levels = c.levelsOf(content::kSurvivalMission);
+  } else if (MissionManager* missions = MissionManager::Instance()) {
+    levels = c.levelsOf(missions->GetSelectedMission());
+  }
+  return levels ? levels : &c.levels.front();
+}
+
+// The level the controller will show: the selected level (the survival scene
+// selects its mission's highest unlocked level first), clamped to the levels.
+const content::Level* levelToPlay(const content::Content& c, bool survival) {
+  MissionManager* missions = MissionManager::Instance();
+  const content::MissionLevels* levels = levelsToPlay(c, survival);
+  if (!missions || levels->levels.empty()) return nullptr;
+  int index = missions->SelectedLevel;
+  std::string survivalName(content::kSurvivalMission);
+  if (survival && missions->GetSelectedMission() != survivalName) {
+    index = missions->GetunLockedLevels(survivalName);
+  }
+  index = std::clamp(index, 0, static_cast<int>(levels->levels.size()) - 1);
+  return &levels->levels[static_cast<size_t>(index)];
+}
+
 // ---- the scene
 // -----------------------------------------------------------------------------------
 
@@ -302,13 +330,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
         ->addComponentWith<SelectMissionOnCreate>(
             [](SelectMissionOnCreate& s) { s.mission = std::string(content::kSurvivalMission); });
   }
-  const content::MissionLevels* levels = nullptr;
-  if (survival) {
-    levels = c.levelsOf(content::kSurvivalMission);
-  } else if (MissionManager* missions = MissionManager::Instance()) {
-    levels = c.levelsOf(missions->GetSelectedMission());
-  }
-  if (!levels) levels = &c.levels.front();
+  const content::MissionLevels* levels = levelsToPlay(c, survival);
 
   Hud hud;
   hud.canvas = ui::canvas(e, "HUD", 10);
@@ -508,10 +530,22 @@ void registerHuntScenes(engine::Engine& e, const content::Content& content) {
   const content::Content* c = &content;
   registerSpawnTemplates(e, content);
   registerResultPanels(e);
-  e.registerScene(std::string(kHuntScene),
-                  [c](engine::Engine& en) { buildHuntScene(en, *c, false); });
-  e.registerScene(std::string(kSurvivalScene),
-                  [c](engine::Engine& en) { buildHuntScene(en, *c, true); });
+  // Behind the loading bar, before the scene is built: the ground and the
+  // navigation mesh of the level about to be played, so the build only reads them.
+  auto prepare = [c](bool survival) {
+    return std::vector<engine::Engine::PrepareStep>{[c, survival] {
+      if (const content::Level* level = levelToPlay(*c, survival)) {
+        (void)groundFor(*level);
+        (void)navMeshFor(*level);
+      }
+    }};
+  };
+  e.registerScene(
+      std::string(kHuntScene), [c](engine::Engine& en) { buildHuntScene(en, *c, false); },
+      prepare(false));
+  e.registerScene(
+      std::string(kSurvivalScene), [c](engine::Engine& en) { buildHuntScene(en, *c, true); },
+      prepare(true));
 }
 
 }  // namespace savanna::scenes

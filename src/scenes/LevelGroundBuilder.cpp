@@ -34,7 +34,7 @@ void LevelGroundBuilder::onCreate() {
   for (size_t i = 0; i < ground->water.size(); ++i) {
     const content::WaterArea& w = ground->water[i];
     engine::Object* water = e.createObject("Water" + std::to_string(i + 1), root);
-    water->transform().setPosition({w.center.x, ground->waterLevel, w.center.y});
+    water->transform().setPosition({w.center.x, ground->waterSurface[i], w.center.y});
     auto* a = water->addComponent<Appearance>();
     a->kind = Appearance::Kind::Water;
     a->scale = w.radius;

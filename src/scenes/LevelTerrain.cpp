@@ -68,12 +68,9 @@ std::shared_ptr<LevelGround> makeGround(const content::Level& level) {
     bed.push_back(rim - w.depth);
     g->water.push_back(w);
   }
-  g->waterLevel = t.water.empty() ? t.minHeight - 1.0f : 0.0f;
-  if (!t.water.empty()) {
-    float sum = 0.0f;
-    for (size_t i = 0; i < t.water.size(); ++i) sum += bed[i] + 0.6f * t.water[i].depth;
-    g->waterLevel = sum / static_cast<float>(t.water.size());
-  }
+  // Each pool fills its basin to a little over half its depth.
+  for (size_t i = 0; i < t.water.size(); ++i)
+    g->waterSurface.push_back(bed[i] + 0.6f * t.water[i].depth);
 
   g->heights.resize(static_cast<size_t>(g->columns) * static_cast<size_t>(g->rows));
   for (int r = 0; r < g->rows; ++r) {

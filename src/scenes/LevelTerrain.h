@@ -40,7 +40,7 @@ struct LevelGround {
   std::vector<float> heights;  // columns × rows, row by row
   std::vector<PropInstance> props;
   std::vector<content::WaterArea> water;
-  float waterLevel = 0.0f;  // the surface height of the water areas
+  std::vector<float> waterSurface;  // the surface height of each water area
 
   // The ground height under (x, z), bilinear between samples; clamped at the edges.
   [[nodiscard]] float heightAt(engine::Vec2 xz) const;

@@ -154,7 +154,7 @@ void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
 //     SettingsButton, RateUsButton, PrivacyButton, QuitButton, DrivingButton, NoAdsBadge
 engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, engine::Object*& noAds,
                                 engine::Text*& coins, engine::Button*& daily,
-                                engine::Button*& drive, std::vector<engine::Button*>& steps) {
+                                engine::Button*& drive) {
   engine::Object* s = ui::layer(m.canvas, "MainMenu", false);
   ui::backdrop(s, "Background", {0.80f, 0.66f, 0.40f, 1.0f});
   ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(40, 900, 90), 56, true);
@@ -200,7 +200,6 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
   bindClick(privacy, m.nav, call("MainUIController", "PrivacyPolicyURL"),
             [](MainUIController& n) { n.PrivacyPolicyURL(); });
   openMenu(quit, m.nav, MainUIController::kQuitGamePanel);
-  steps = {basic, store, daily};
   return s;
 }
 
@@ -486,8 +485,7 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   engine::Text* coins = nullptr;
   engine::Button* daily = nullptr;
   engine::Button* drive = nullptr;
-  std::vector<engine::Button*> tutorialTargets;
-  engine::Object* mainScreen = buildMainScreen(c, m, noAds, coins, daily, drive, tutorialTargets);
+  engine::Object* mainScreen = buildMainScreen(c, m, noAds, coins, daily, drive);
   MissionSelectionUI* grid = nullptr;
   AnimalUIController* carousel = nullptr;
   engine::Object* levelScreen = buildLevelScreen(e, c, m, grid, carousel);
@@ -532,7 +530,6 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
     t.TutorialPanel = tutorial;
     t.AllButtons = stepObjects;
   });
-  (void)tutorialTargets;
 
   engine::Object* loading = ui::layer(m.canvas, "LoadingPanel", false);
   ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});

@@ -126,6 +126,10 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
       {"a gun named like the equipped-gun key",
        [](auto& c) { set(c, "characters.json", "/guns/3/name", "_Equiped"); },
        "characters.json: /guns/3/name: \"_Equiped\" is already a preference key of the game"},
+      {"a gun named like the calendar's keys",
+       [](auto& c) { set(c, "characters.json", "/guns/4/name", "DailyReward.lastClaimDate"); },
+       "characters.json: /guns/4/name: \"DailyReward.lastClaimDate\" is already a preference key "
+       "of the game"},
       {"a free gun besides Lion", [](auto& c) { set(c, "characters.json", "/guns/1/price", 0); },
        "characters.json: /guns/1/price: every gun but \"Lion\" costs at least 1"},
       {"Lion not first", [](auto& c) { set(c, "characters.json", "/guns/0/name", "Puma"); },
@@ -159,6 +163,15 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
        },
        "levels.json: /missions/0/levels/0/spawns/0/position: (500, 0) lies outside the terrain "
        "(-71..71, -71..71)"},
+      {"a spawn point in the water",
+       [](auto& c) {
+         json levels = c.read("levels.json");
+         json center = levels["/missions/0/levels/0/terrain/water/0/center"_json_pointer];
+         levels["/missions/0/levels/0/spawns/1/position"_json_pointer] = center;
+         c.write("levels.json", levels);
+       },
+       "levels.json: /missions/0/levels/0/spawns/1/position: (-33.7, 10.4) lies in water area 0 "
+       "of the terrain"},
       {"an on-screen limit of 0",
        [](auto& c) { set(c, "levels.json", "/missions/0/levels/0/maxRequiredOnScreen", 0); },
        "levels.json: /missions/0/levels/0/maxRequiredOnScreen: 0 is outside 1..20"},

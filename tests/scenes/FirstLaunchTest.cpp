@@ -31,3 +31,31 @@ TEST(FirstLaunch, ConsentThenMainMenuWithTheStartingBalanceAndGrenades) {
 
 }  // namespace
 }  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+TEST(FirstLaunch, SetupRefusesBrokenContentAndStartsFromTheShippedOne) {
+  engine::Engine e;
+  std::string first, error;
+  ContentCopy broken;
+  broken.writeText("missions.json", "[]");
+  EXPECT_FALSE(savanna::scenes::setupGame(e, broken.dir(), first, error));
+  EXPECT_EQ(error, (broken.dir() / "missions.json").string() + ": /: expected an object");
+  EXPECT_FALSE(e.hasScene("MainMenuUI"));
+  ASSERT_TRUE(savanna::scenes::setupGame(e, shippedContentDir(), first, error)) << error;
+  EXPECT_EQ(first, "Starter");
+  for (const char* scene :
+       {"Starter", "MainMenuUI", "GamePlay-Light", "ArabicScene", "GamePlay", "LevelSelection"}) {
+    EXPECT_TRUE(e.hasScene(scene)) << scene;
+  }
+  for (const char* path :
+       {"PrefabUI/PausePanel", "PrefabUI/MissionFailed", "PrefabUI/MissionCompleted", "Level1",
+        "Level16", "PluginManagers", "PrefabUI/GenericPopUp", "PrefabUI/GenericPopUpWithCanvas",
+        "PrefabUI/HouseAdBanner"}) {
+    EXPECT_TRUE(e.hasTemplate(path)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace scenestest

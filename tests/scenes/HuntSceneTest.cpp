@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameFixture.h"
 #include "level/GameManager.h"
 #include "level/LevelManager.h"
+#include "level/PlayerHealth.h"
 #include "level/animalScript.h"
 #include "level/waveManager.h"
 #include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/physics/Rigidbody.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/StoreManager.h"
@@ -74,6 +79,75 @@ TEST(HuntScene, FirstLevelPaysUnlocksAndLeadsToTheNext) {
   g.frames(2);
   EXPECT_EQ(g.text("HUD/Objectives/Panel1/Label"), "Deer  0/2");
   EXPECT_EQ(g.text("HUD/Objectives/Panel2/Label"), "Pig  0/1");
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// The fire control, through the character's attack rays, hurts the creature in
+// front of it: the layers, tags and reach the scene gives them fit together.
+TEST(HuntScene, TheFireControlHurtsTheCreatureAhead) {
+  Game g;
+  toMainMenu(g);
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
+  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  engine::Creature* zebra = nullptr;
+  for (int i = 0; i < 600 && !zebra; ++i) {
+    g.frames(1);
+    for (auto* c : g.e.findObjectsOfType<engine::Creature>()) {
+      if (c->kind().name == "zebra") zebra = c;
+    }
+  }
+  ASSERT_TRUE(zebra);
+  engine::Object* player = GameManager::Instance()->PlayerObject.get();
+  ASSERT_TRUE(player);
+  // Hold the zebra still, just ahead of the player.
+  zebra->setEnabled(false);
+  if (auto* agent = zebra->getComponent<engine::NavMeshAgent>()) agent->setEnabled(false);
+  engine::Transform& pt = player->transform();
+  zebra->transform().setPosition(pt.position() + pt.forward() * 1.6f);
+  g.frames(2);
+  int before = zebra->health();
+  ASSERT_TRUE(g.tap("HUD/Controls/FireButton"));
+  g.frames(30);
+  EXPECT_LT(zebra->health(), before);
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// A placed hunter in sight of the player fires bursts that hurt the player.
+TEST(HuntScene, AHunterInSightShootsThePlayer) {
+  Game g;
+  toMainMenu(g);
+  g.e.loadScene("ArabicScene");
+  g.frames(3);
+  GameManager* game = GameManager::Instance();
+  ASSERT_TRUE(game && game->PlayerObject);
+  engine::Object* hunter = g.find("Levels/Level1/Hunters/Hunter1");
+  ASSERT_TRUE(hunter);
+  auto* health = game->PlayerObject->getComponent<savanna::PlayerHealth>();
+  ASSERT_TRUE(health);
+  engine::Vec3 h = hunter->transform().position();
+  // Stand the player 16 m from the hunter, in the open.
+  auto* body = game->PlayerObject->getComponent<engine::Rigidbody>();
+  engine::Vec3 at = h + engine::Vec3{16, 1, 0};
+  body->setPosition(at);
+  float lowest = health->currentHealth;
+  for (int i = 0; i < 30 * 60 && lowest >= 100.0f; ++i) {
+    g.frames(1);
+    lowest = std::min(lowest, health->currentHealth);
+  }
+  EXPECT_LT(lowest, 100.0f);
   EXPECT_EQ(g.errors(), "");
 }
 

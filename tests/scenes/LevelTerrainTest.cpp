@@ -23,10 +23,11 @@ TEST(LevelTerrain, GroundFollowsItsContent) {
   ASSERT_EQ(ground->props.size(), again->props.size());
 
   // Water sits in a basin below the rim; props keep out of it and off the start.
-  for (const auto& w : level.terrain.water) {
-    EXPECT_LT(ground->heightAt(w.center), ground->waterLevel);
+  for (size_t i = 0; i < level.terrain.water.size(); ++i) {
+    const auto& w = level.terrain.water[i];
+    EXPECT_LT(ground->heightAt(w.center), ground->waterSurface[i]);
     engine::Vec2 rim{w.center.x + w.radius * 1.5f, w.center.y};
-    EXPECT_GT(ground->heightAt(rim), ground->waterLevel);
+    EXPECT_GT(ground->heightAt(rim), ground->waterSurface[i]);
     for (const auto& p : ground->props) {
       EXPECT_GT(std::hypot(p.position.x - w.center.x, p.position.z - w.center.y), w.radius);
     }

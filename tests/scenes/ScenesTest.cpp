@@ -59,6 +59,16 @@ TEST(Scenes, SurvivalScenePlaysTheSurvivalMissionWhateverWasSelected) {
 TEST(Scenes, ModeLayerBackReachesTheMainMenu) {
   Game g;
   toMainMenu(g);
+  // A level that ends with "MissionSelection" in the history lands on the layer.
+  MissionManager::Instance()->CurrentMenu = "MissionSelection";
+  g.e.loadScene("MainMenuUI");
+  g.frames(3);
+  ASSERT_TRUE(g.find("MenuCanvas/MissionSelectionLayer"));
+  EXPECT_FALSE(g.find("MenuCanvas/MainMenu"));
+  ASSERT_TRUE(g.tap("MenuCanvas/MissionSelectionLayer/BackButton"));
+  g.frames(1);
+  EXPECT_TRUE(g.find("MenuCanvas/MainMenu"));
+  // And from the main menu's modes button.
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/ModesButton"));
   g.frames(1);
   ASSERT_TRUE(g.tap("MenuCanvas/MissionSelectionLayer/BackButton"));
@@ -205,6 +215,17 @@ TEST(Scenes, PauseAndTheGrenadeOfferStopAndResumeTheLevel) {
   EXPECT_EQ(AnimalsStoreController::Instance()->GetGrenadeCount(), 0);
   ASSERT_TRUE(g.tap("HUD/Controls/GrenadeButton"));
   EXPECT_TRUE(g.find("HUD/GrenadeVideo/OfferRoot/Offer"));
+  ASSERT_TRUE(g.tap("HUD/GrenadeVideo/OfferRoot/Offer/Panel/CloseButton"));
+  EXPECT_EQ(g.e.timeScale(), 1.0);
+
+  // The pause panel's home leaves for the main menu, and from there a level is one tap away.
+  ASSERT_TRUE(g.tap("HUD/Controls/PauseButton"));
+  ASSERT_TRUE(g.tap("HUD/PausePanel/PanelRoot/HomeButton"));
+  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  EXPECT_EQ(g.e.timeScale(), 1.0);
+  EXPECT_TRUE(g.find("MenuCanvas/MainMenu/BasicMissionButton") ||
+              g.find("MenuCanvas/LevelSelection/Grid/PlayButton") ||
+              g.find("MenuCanvas/MissionSelectionLayer/BasicMissionButton"));
   EXPECT_EQ(g.errors(), "");
 }
 
