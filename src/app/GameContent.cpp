@@ -5,22 +5,33 @@
 #include "scenes/ContentLoader.h"
 #include "scenes/Game.h"
 
+#include <cstdlib>
 #include <system_error>
 
 namespace savanna::app {
 
 namespace fs = std::filesystem;
 
-GameSetup shippedGame() {
-  return [](engine::Engine& e, const fs::path& contentDir, GameStart& start, std::string& error) {
+GameSetup shippedGame(const fs::path& navCache) {
+  return [navCache](engine::Engine& e, const fs::path& contentDir, GameStart& start,
+                    std::string& error) {
     auto content = content::loadContent(contentDir, error);
     if (!content) return false;
     auto held = std::make_shared<const content::Content>(std::move(*content));
     scenes::registerGame(e, *held);
+    scenes::setNavCacheDirectory(navCache);
     start.firstScene = std::string(scenes::kFirstScene);
     start.keepAlive = held;
     return true;
   };
+}
+
+fs::path defaultNavCache() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "savanna-hunt" / "navmesh";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return fs::path(home) / ".cache" / "savanna-hunt" / "navmesh";
+  return {};
 }
 
 fs::path defaultContentDir(const fs::path& programPath) {

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   }
 
   GameSession::OpenError error;
-  auto session = GameSession::open(options, shippedGame(), error);
+  auto session = GameSession::open(options, shippedGame(defaultNavCache()), error);
   if (!session) {
     std::cerr << "savanna: " << error.message << "\n";
     return error.status;
