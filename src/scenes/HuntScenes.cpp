@@ -451,8 +451,13 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   camObject->setTag(engine::Camera::kMainCameraTag);
   camObject->addComponent<engine::Camera>();
   auto* look = e.createObject("Look")->addComponent<engine::TouchField>();
-  auto* orbit = camObject->addComponentWith<ThirdPersonOrbitCamBasic>(
-      [&](ThirdPersonOrbitCamBasic& o) { o.fieldTouch = look; });
+  auto* orbit =
+      camObject->addComponentWith<ThirdPersonOrbitCamBasic>([&](ThirdPersonOrbitCamBasic& o) {
+        o.fieldTouch = look;
+        // Far enough back and up to see a two-metre animal whole and the ground ahead of it.
+        o.pivotOffset = {0.0f, 1.3f, 0.0f};
+        o.camOffset = {0.0f, 1.1f, -5.5f};
+      });
   engine::Object* offScreen = e.createObject("OffScreen");
   auto* indicator =
       offScreen->addComponentWith<engine::OffScreenIndicator>([](engine::OffScreenIndicator& i) {

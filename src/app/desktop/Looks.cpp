@@ -86,6 +86,28 @@ const CreatureLook* lookForText(std::string_view text) {
   return nullptr;
 }
 
+Body bodyFromGuess(const CreatureLook& l, float height) {
+  Body b;
+  b.kind = l.kind;
+  b.upright = l.build == Build::Upright;
+  b.body = l.body;
+  b.accent = l.accent;
+  b.coat = l.stripes ? Coat::Stripes : Coat::Plain;
+  const float h = std::max(0.4f, height);
+  b.shoulder = b.upright ? h : h * 0.8f;
+  b.legs = h * l.legs;
+  b.length = b.upright ? h * 0.3f : h * l.length * 0.62f;
+  b.width = b.upright ? h * 0.3f : b.length * l.bulk;
+  b.head = h * (l.build == Build::Elephant ? 0.36f : 0.26f);
+  b.tail = l.tail ? h * 0.35f : 0.0f;
+  b.horns = l.horns && l.kind != "deer";
+  b.antlers = l.horns && l.kind == "deer";
+  b.trunk = b.tusks = l.trunk;
+  b.mane = l.mane;
+  b.hat = l.hat;
+  return b;
+}
+
 PropKind propForText(std::string_view text) {
   std::string t = lower(text);
   struct Word {

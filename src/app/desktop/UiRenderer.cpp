@@ -168,6 +168,17 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
               if (f > 0) radialFill(dl, min, max, f, toU32(c));
               break;
           }
+        } else if (img->spriteId().rfind("icons/", 0) == 0) {
+          // A kind's icon: a disc in the animal's coat with its accent round it.
+          const CreatureLook* kind = lookForText(img->spriteId().substr(6));
+          ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
+          float r = std::min(w, h) / 2;
+          engine::Color coat = kind ? kind->body : engine::Color{0.85f, 0.8f, 0.7f, 1};
+          engine::Color ring = kind ? kind->accent : engine::Color{0.3f, 0.25f, 0.2f, 1};
+          coat.a *= fade;
+          ring.a *= fade;
+          dl->AddCircleFilled(centre, r, toU32(ring), 28);
+          dl->AddCircleFilled(centre, r * 0.78f, toU32(coat), 28);
         } else {
           dl->AddRectFilled(min, max, toU32(c), rounding);
           // Large dark panels carry the gold edge of the game's frames.

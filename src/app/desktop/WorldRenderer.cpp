@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/kits/creature/Creature.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "scenes/Appearance.h"
 
 namespace savanna::desktop {
 
@@ -176,6 +179,10 @@ void discGeometry(std::vector<float>& v, std::vector<uint32_t>& idx) {
   for (uint32_t s = 1; s <= static_cast<uint32_t>(segs); ++s) idx.insert(idx.end(), {0, s, s + 1});
 }
 
+Color shade(Color c, float f) {
+  return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a};
+}
+
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
@@ -191,6 +198,32 @@ void setVec3(GLuint prog, const char* name, Vec3 v) {
 }
 void setColor(GLuint prog, const char* name, Color c) {
   glUniform3f(glGetUniformLocation(prog, name), c.r, c.g, c.b);
+}
+
+// A build from the content's look data.
+Body bodyFromLook(const content::Look& l, const std::string& model) {
+  Body b;
+  b.kind = model;
+  b.upright = l.upright;
+  b.body = l.body;
+  b.accent = l.accent;
+  b.coat = l.pattern == content::Pattern::Stripes   ? Coat::Stripes
+           : l.pattern == content::Pattern::Spots   ? Coat::Spots
+           : l.pattern == content::Pattern::Patches ? Coat::Patches
+                                                    : Coat::Plain;
+  b.length = l.length;
+  b.width = l.width;
+  b.shoulder = l.height;
+  b.legs = l.legLength;
+  b.head = l.headSize;
+  b.tail = l.tailLength;
+  b.horns = l.horns;
+  b.antlers = l.antlers;
+  b.tusks = l.tusks;
+  b.trunk = l.trunk;
+  b.mane = l.mane;
+  b.hat = model == "hunter";
+  return b;
 }
 
 }  // namespace
@@ -382,130 +415,157 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
   }
 }
 
-void WorldRenderer::addCreature(engine::Object& o, const CreatureLook& look, const Vec3& feet,
-                                float height, bool dead, float dt, uint64_t frame) {
+void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& feet, bool dead,
+                                float dt, uint64_t frame) {
   Motion& m = motion_[o.id()];
   if (m.seenFrame + 1 < frame) m.last = feet;
   Vec3 moved = feet - m.last;
   moved.y = 0;
   float speed = dt > 0 ? moved.length() / dt : 0.0f;
   m.speed += (speed - m.speed) * std::min(1.0f, dt * 8);
-  m.phase += m.speed * dt * 2.2f / std::max(0.4f, height);
+  // Legs cycle once per stride; strides lengthen with the legs.
+  m.phase += m.speed * dt * engine::kPi / std::max(0.3f, b.legs * 1.6f);
   m.last = feet;
   m.seenFrame = frame;
+  if (dead)
+    m.deadFor += dt;
+  else
+    m.deadFor = 0;
 
   Vec3 fwd = o.transform().forward();
   fwd.y = 0;
   if (fwd.sqrLength() < 1e-6f) fwd = Vec3::forward();
   Quat facing = Quat::lookRotation(fwd.normalized());
-  if (dead) facing = facing * Quat::angleAxis(85, Vec3::forward());
-  const float H = std::max(0.4f, height);
+  // Death topples it onto its side over half a second, and it stays there.
+  if (dead)
+    facing = facing * Quat::angleAxis(std::min(1.0f, m.deadFor * 2.0f) * 85.0f, Vec3::forward());
   Mat4 root = Mat4::trs(feet, facing, {1, 1, 1});
   auto part = [&](Prim p, Vec3 at, Vec3 size, Color c, Quat r = Quat::identity()) {
     add(p, root * Mat4::trs(at, r, size), c);
   };
-  float swing = std::min(1.0f, m.speed / 2.5f) * 0.6f * std::sin(m.phase);
-  float bob = std::abs(std::sin(m.phase)) * 0.03f * H * std::min(1.0f, m.speed);
-  Color body = look.body, accent = look.accent;
+  // A limb hanging from a joint, swung about the x axis.
+  auto limb = [&](Vec3 joint, float len, float thick, float degrees, Color c) {
+    add(kBox,
+        root * Mat4::trs(joint, Quat::angleAxis(degrees, Vec3::right()), {1, 1, 1}) *
+            Mat4::trs({0, -len / 2, 0}, Quat::identity(), {thick, len, thick}),
+        c);
+  };
+  const float gait = std::min(1.0f, m.speed / 2.0f);
+  const float swing = (dead ? 0.0f : gait) * std::sin(m.phase);
+  const float bob = dead ? 0.0f : std::abs(std::sin(m.phase)) * 0.04f * b.shoulder * gait;
+  const Color body = b.body, accent = b.accent;
 
-  if (look.build == Build::Upright) {
-    float legL = H * look.legs;
-    float torso = H * 0.34f;
+  if (b.upright) {
+    const float H = b.shoulder;
+    const float legL = b.legs > 0 ? b.legs : H * 0.48f;
+    const float torso = H * 0.34f;
+    const bool hunter = b.hat;
     for (int side = -1; side <= 1; side += 2) {
-      Quat leg = Quat::angleAxis(swing * 40 * static_cast<float>(side), Vec3::right());
-      add(kBox,
-          root * Mat4::trs({0.1f * H * static_cast<float>(side), legL, 0}, leg, {1, 1, 1}) *
-              Mat4::trs({0, -legL / 2, 0}, Quat::identity(), {0.13f * H, legL, 0.14f * H}),
-          look.kind == "hunter" ? hexColor(0x6B5E3E) : body);
-      Quat arm = Quat::angleAxis(-swing * 30 * static_cast<float>(side), Vec3::right());
-      float armL = look.kind == "gorilla" ? H * 0.5f : H * 0.32f;
-      add(kBox,
-          root *
-              Mat4::trs({0.24f * H * static_cast<float>(side), legL + torso * 0.9f + bob, 0}, arm,
-                        {1, 1, 1}) *
-              Mat4::trs({0, -armL / 2, 0}, Quat::identity(), {0.1f * H, armL, 0.1f * H}),
-          body);
+      float sf = static_cast<float>(side);
+      limb({0.1f * H * sf, legL, 0}, legL, 0.13f * H, swing * 40 * sf,
+           hunter ? shade(body, 0.7f) : body);
+      float armL = hunter ? H * 0.32f : H * 0.5f;
+      limb({0.22f * H * sf, legL + torso * 0.9f + bob, 0}, armL, 0.1f * H, -swing * 30 * sf, body);
     }
-    part(kBox, {0, legL + torso / 2 + bob, 0}, {0.4f * H * look.bulk * 1.6f, torso, 0.22f * H},
-         look.kind == "gorilla" ? accent : body);
-    part(kBox, {0, legL + torso + 0.09f * H + bob, 0.01f * H}, {0.17f * H, 0.18f * H, 0.18f * H},
-         look.kind == "hunter" ? hexColor(0xC99A72) : body);
-    if (look.hat) {
-      part(kCylinder, {0, legL + torso + 0.17f * H + bob, 0}, {0.32f * H, 0.03f * H, 0.32f * H},
+    part(kBox, {0, legL + torso / 2 + bob, 0}, {b.width * 1.4f, torso, b.width * 0.8f},
+         hunter ? body : accent);
+    Vec3 head{0, legL + torso + b.head * 0.55f + bob, 0.01f * H};
+    part(kBox, head, {b.head * 0.9f, b.head, b.head}, hunter ? hexColor(0xC99A72) : body);
+    if (hunter) {
+      part(kCylinder, head + Vec3{0, b.head * 0.4f, 0}, {b.head * 1.8f, 0.03f * H, b.head * 1.8f},
            hexColor(0x3E3A2E));
-      part(kCylinder, {0, legL + torso + 0.18f * H + bob, 0}, {0.18f * H, 0.08f * H, 0.18f * H},
-           hexColor(0x3E3A2E));
-      part(kBox, {0.18f * H, legL + torso * 0.8f + bob, 0.2f * H}, {0.04f * H, 0.04f * H, 0.5f * H},
-           accent);
+      part(kCylinder, head + Vec3{0, b.head * 0.45f, 0},
+           {b.head * 1.0f, b.head * 0.45f, b.head * 1.0f}, hexColor(0x3E3A2E));
+      part(kBox, {0.16f * H, legL + torso * 0.75f + bob, 0.22f * H},
+           {0.04f * H, 0.04f * H, 0.55f * H}, hexColor(0x2D2A26));
     }
   } else {
-    float legL = H * look.legs;
-    float bodyH = H * (look.build == Build::Elephant ? 0.42f : 0.34f);
-    float L = H * look.length * 0.62f;
-    float W = L * look.bulk;
-    float bodyY = legL + bodyH / 2 + bob;
+    const float legL = b.legs;
+    const float bodyH = std::max(0.2f, b.shoulder - b.legs);
+    const float L = b.length * 0.8f, W = b.width;
+    const float bodyY = legL + bodyH / 2 + bob;
     part(kBox, {0, bodyY, 0}, {W, bodyH, L}, body);
-    if (look.stripes)
-      for (int i = -2; i <= 2; ++i)
-        part(kBox, {0, bodyY + bodyH * 0.02f, static_cast<float>(i) * L * 0.17f},
-             {W * 1.02f, bodyH * 0.9f, L * 0.05f}, accent);
-    if (look.kind != "tiger" && look.kind != "lion" && look.kind != "cheetah")
-      part(kBox, {0, bodyY - bodyH * 0.42f, 0}, {W * 0.9f, bodyH * 0.18f, L * 0.7f},
-           look.accent.r > 0.8f ? accent : body);
-    const float legW = std::max(0.06f * H, W * 0.22f);
+    switch (b.coat) {
+      case Coat::Stripes:
+        for (int i = -3; i <= 3; ++i)
+          part(kBox, {0, bodyY + bodyH * 0.03f, static_cast<float>(i) * L * 0.13f},
+               {W * 1.03f, bodyH * 0.92f, L * 0.045f}, accent);
+        break;
+      case Coat::Spots:
+        for (int i = 0; i < 8; ++i) {
+          float zx = std::sin(static_cast<float>(i) * 2.4f),
+                zz = static_cast<float>(i % 4) / 3.0f - 0.5f;
+          part(kBox, {W * 0.52f * (i % 2 ? 1.0f : -1.0f), bodyY + bodyH * 0.2f * zx, L * zz * 0.8f},
+               {W * 0.08f, bodyH * 0.18f, L * 0.08f}, accent);
+        }
+        break;
+      case Coat::Patches:
+        part(kBox, {W * 0.05f, bodyY + bodyH * 0.1f, L * 0.15f},
+             {W * 1.02f, bodyH * 0.5f, L * 0.3f}, accent);
+        part(kBox, {-W * 0.05f, bodyY - bodyH * 0.1f, -L * 0.25f},
+             {W * 1.02f, bodyH * 0.45f, L * 0.2f}, accent);
+        break;
+      case Coat::Plain:
+        // A lighter belly, as grazers have.
+        part(kBox, {0, bodyY - bodyH * 0.42f, 0}, {W * 0.9f, bodyH * 0.18f, L * 0.7f},
+             shade(body, 1.15f));
+        break;
+    }
+    const float legW = std::max(0.06f, W * 0.24f);
     for (int i = 0; i < 4; ++i) {
       float x = (i % 2 ? 1.0f : -1.0f) * (W / 2 - legW / 2);
       float z = (i < 2 ? 1.0f : -1.0f) * (L / 2 - legW);
-      float a = (i == 0 || i == 3 ? swing : -swing) * 45;
-      add(kBox,
-          root * Mat4::trs({x, legL + bob, z}, Quat::angleAxis(a, Vec3::right()), {1, 1, 1}) *
-              Mat4::trs({0, -legL / 2, 0}, Quat::identity(), {legW, legL, legW}),
-          body);
+      limb({x, legL + bob, z}, legL, legW, (i == 0 || i == 3 ? swing : -swing) * 40, body);
     }
-    float headS = H * (look.build == Build::Elephant ? 0.36f : 0.26f);
-    Vec3 head{0, bodyY + bodyH * 0.45f, L / 2 + headS * 0.35f};
-    part(kBox, head, {headS * 0.85f, headS, headS * 1.1f}, body);
-    part(kBox, head + Vec3{0, -headS * 0.2f, headS * 0.6f},
-         {headS * 0.55f, headS * 0.45f, headS * 0.4f},
-         look.kind == "lion" || look.kind == "bear" || look.kind == "pig" ? accent : body);
-    if (look.mane)
-      part(kBox, head + Vec3{0, 0, -headS * 0.2f}, {headS * 1.35f, headS * 1.35f, headS * 0.7f},
-           accent);
-    if (look.horns)
-      for (int side = -1; side <= 1; side += 2) {
-        bool rhino = look.kind == "rhinoceros";
-        if (rhino && side > 0) {
-          part(kCone, head + Vec3{0, 0, headS * 0.75f}, {headS * 0.3f, headS * 0.6f, headS * 0.3f},
-               accent);
-          part(kCone, head + Vec3{0, headS * 0.1f, headS * 0.45f},
-               {headS * 0.22f, headS * 0.4f, headS * 0.22f}, accent);
-        } else if (!rhino) {
-          part(kCone,
-               head + Vec3{static_cast<float>(side) * headS * 0.3f, headS * 0.45f, -headS * 0.1f},
-               {headS * 0.12f, headS * (look.kind == "deer" ? 0.9f : 0.5f), headS * 0.12f},
-               hexColor(0xD8CFC0), Quat::angleAxis(static_cast<float>(side) * 18, Vec3::forward()));
-        }
+    const float hs = b.head;
+    Vec3 head{0, bodyY + bodyH * 0.35f + hs * 0.3f, L / 2 + hs * 0.35f};
+    part(kBox, head, {hs * 0.85f, hs, hs * 1.1f}, body);
+    part(kBox, head + Vec3{0, -hs * 0.2f, hs * 0.6f}, {hs * 0.55f, hs * 0.45f, hs * 0.4f},
+         b.mane ? accent : shade(body, 0.85f));
+    if (b.mane)
+      part(kBox, head + Vec3{0, 0, -hs * 0.2f}, {hs * 1.4f, hs * 1.4f, hs * 0.7f}, accent);
+    const Color horn = hexColor(0xD8CFC0);
+    if (b.horns) {
+      if (b.kind == "rhinoceros") {
+        part(kCone, head + Vec3{0, 0, hs * 0.75f}, {hs * 0.3f, hs * 0.6f, hs * 0.3f}, accent);
+        part(kCone, head + Vec3{0, hs * 0.1f, hs * 0.45f}, {hs * 0.22f, hs * 0.4f, hs * 0.22f},
+             accent);
+      } else {
+        for (int side = -1; side <= 1; side += 2)
+          part(kCone, head + Vec3{static_cast<float>(side) * hs * 0.3f, hs * 0.45f, -hs * 0.1f},
+               {hs * 0.14f, hs * 0.6f, hs * 0.14f}, horn,
+               Quat::angleAxis(static_cast<float>(side) * 20, Vec3::forward()));
       }
-    if (look.trunk) {
-      part(kBox, head + Vec3{0, -headS * 0.55f, headS * 0.65f},
-           {headS * 0.22f, headS * 1.2f, headS * 0.22f}, body);
+    }
+    if (b.antlers)
       for (int side = -1; side <= 1; side += 2) {
-        part(kBox, head + Vec3{static_cast<float>(side) * headS * 0.6f, 0, -headS * 0.1f},
-             {headS * 0.12f, headS * 0.9f, headS * 0.7f}, body);
-        part(kCone,
-             head + Vec3{static_cast<float>(side) * headS * 0.25f, -headS * 0.4f, headS * 0.5f},
-             {headS * 0.1f, headS * 0.5f, headS * 0.1f}, accent,
+        float sf = static_cast<float>(side);
+        part(kBox, head + Vec3{sf * hs * 0.3f, hs * 0.9f, -hs * 0.1f},
+             {hs * 0.07f, hs * 0.9f, hs * 0.07f}, horn, Quat::angleAxis(sf * 25, Vec3::forward()));
+        part(kBox, head + Vec3{sf * hs * 0.55f, hs * 1.15f, hs * 0.05f},
+             {hs * 0.06f, hs * 0.45f, hs * 0.06f}, horn, Quat::angleAxis(sf * 55, Vec3::forward()));
+      }
+    if (b.trunk) {
+      part(kBox, head + Vec3{0, -hs * 0.55f, hs * 0.65f}, {hs * 0.22f, hs * 1.2f, hs * 0.22f},
+           body);
+      for (int side = -1; side <= 1; side += 2)
+        part(kBox, head + Vec3{static_cast<float>(side) * hs * 0.6f, 0, -hs * 0.1f},
+             {hs * 0.12f, hs * 0.9f, hs * 0.7f}, body);
+    }
+    if (b.tusks)
+      for (int side = -1; side <= 1; side += 2)
+        part(kCone, head + Vec3{static_cast<float>(side) * hs * 0.25f, -hs * 0.4f, hs * 0.5f},
+             {hs * 0.1f, hs * 0.5f, hs * 0.1f}, hexColor(0xEDE3CF),
              Quat::angleAxis(110, Vec3::right()));
-      }
-    }
-    if (look.tail)
-      part(kBox, {0, bodyY + bodyH * 0.2f, -L / 2 - H * 0.15f}, {0.04f * H, 0.04f * H, 0.35f * H},
-           body, Quat::angleAxis(35 + swing * 15, Vec3::right()));
+    if (b.tail > 0)
+      part(kBox, {0, bodyY + bodyH * 0.2f, -L / 2 - b.tail * 0.4f}, {0.05f, 0.05f, b.tail},
+           b.mane ? accent : body, Quat::angleAxis(35 + swing * 15, Vec3::right()));
   }
   // The blob shadow.
-  float r = H * (look.build == Build::Upright ? 0.6f : look.length * 0.55f);
+  float rx = b.upright ? b.shoulder * 0.3f : b.width * 1.1f;
+  float rz = b.upright ? b.shoulder * 0.3f : b.length * 0.6f;
   shadows_.push_back(
-      {Mat4::trs(feet + Vec3{0, 0.04f, 0}, facing, {r, 1, r * 1.4f}), {0, 0, 0, 0.35f}});
+      {Mat4::trs(feet + Vec3{0, 0.04f, 0}, facing, {rx * 2, 1, rz * 2}), {0, 0, 0, 0.35f}});
 }
 
 void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time) {
@@ -565,18 +625,80 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   }
 
   const uint64_t frame = eng.frameCount();
-  std::vector<uint64_t> drawn;
+  std::unordered_set<uint64_t> drawn;
+  // Where a body is drawn: between its last two physics states, so motion is
+  // smooth at any frame rate.
+  auto drawnAt = [](engine::Object& o) { return engine::Rigidbody::renderedPosition(o); };
+
+  // What the content describes: creatures and characters from their look
+  // data, props, water, roads and blocks.
+  for (auto* a : eng.findObjectsOfType<scenes::Appearance>()) {
+    engine::Object& o = a->object();
+    drawn.insert(o.id());
+    const Vec3 at = drawnAt(o);
+    auto* col = o.getComponent<engine::Collider>();
+    const Vec3 size = col ? col->bounds().size() : Vec3{a->scale, a->scale, a->scale};
+    switch (a->kind) {
+      case scenes::Appearance::Kind::Creature:
+      case scenes::Appearance::Kind::Character: {
+        auto* creature = o.getComponent<engine::Creature>();
+        addCreature(o, bodyFromLook(a->look, a->model), at, creature && creature->isDead(), dt,
+                    frame);
+        break;
+      }
+      case scenes::Appearance::Kind::Tree:
+        addProp(o, PropKind::Tree, at, size);
+        break;
+      case scenes::Appearance::Kind::Boulder:
+        addProp(o, PropKind::Rock, at, size);
+        break;
+      case scenes::Appearance::Kind::Bush:
+        addProp(o, PropKind::Bush, at, size);
+        break;
+      case scenes::Appearance::Kind::Water: {
+        float r = std::max(1.0f, a->scale);
+        add(kCylinder,
+            Mat4::trs(at + Vec3{0, -0.02f, 0}, Quat::identity(), {r * 2.1f, 0.05f, r * 2.1f}),
+            hexColor(0x7FA9B0));
+        add(kCylinder, Mat4::trs(at, Quat::identity(), {r * 2, 0.06f, r * 2}), hexColor(0x4E7F8C));
+        break;
+      }
+      case scenes::Appearance::Kind::Road:
+        add(kBox,
+            Mat4::trs(at + Vec3{0, 0.02f, 0}, o.transform().rotation(), {size.x, 0.04f, size.z}),
+            hexColor(0x8C7A5C));
+        break;
+      case scenes::Appearance::Kind::Vehicle: {
+        Quat r = engine::Rigidbody::renderedRotation(o);
+        Mat4 m = Mat4::trs(at, r, {1, 1, 1});
+        add(kBox, m * Mat4::trs({0, 0.7f, 0}, Quat::identity(), {1.8f, 0.8f, 3.8f}),
+            hexColor(0x6B7F3A));
+        add(kBox, m * Mat4::trs({0, 1.35f, -0.3f}, Quat::identity(), {1.6f, 0.6f, 1.8f}),
+            hexColor(0x58702F));
+        for (int w = 0; w < 4; ++w)
+          add(kCylinder,
+              m * Mat4::trs({w % 2 ? 0.95f : -0.95f, 0.4f, w < 2 ? 1.2f : -1.2f},
+                            Quat::angleAxis(90, Vec3::forward()), {0.8f, 0.3f, 0.8f}),
+              hexColor(0x2D2A26));
+        break;
+      }
+      case scenes::Appearance::Kind::Block:
+        add(kBox, Mat4::trs(col ? col->bounds().center : at, o.transform().rotation(), size),
+            hexColor(0x9A8F7E));
+        break;
+      case scenes::Appearance::Kind::Terrain:
+        break;  // drawn from its heightfield above
+    }
+  }
+
+  // Anything else with a body: guessed from its name, its tag and its collider.
   for (auto* col : eng.findObjectsOfType<engine::Collider>()) {
     if (col->shape() == engine::ColliderShape::Heightfield) continue;
     engine::Object& o = col->object();
-    // One model per object: the first collider speaks for it.
-    if (std::find(drawn.begin(), drawn.end(), o.id()) != drawn.end()) continue;
+    if (!drawn.insert(o.id()).second) continue;  // one model per object
     engine::Bounds b = col->bounds();
-    // Bodies are drawn between their last two physics states, so motion is smooth at any frame
-    // rate.
-    Vec3 drawnShift = engine::Rigidbody::renderedPosition(o) - o.transform().position();
-    Vec3 feet{b.center.x + drawnShift.x, b.center.y - b.extents.y + drawnShift.y,
-              b.center.z + drawnShift.z};
+    Vec3 shift = drawnAt(o) - o.transform().position();
+    Vec3 feet{b.center.x + shift.x, b.center.y - b.extents.y + shift.y, b.center.z + shift.z};
     const CreatureLook* look = lookForText(o.name());
     if (!look && o.parent()) look = lookForText(o.parent()->name());
     bool moving = o.getComponent<engine::CharacterController>() ||
@@ -584,12 +706,10 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
                   col->shape() == engine::ColliderShape::Capsule;
     if (o.compareTag("Player") && !look) look = lookForText("lion");
     if (look && moving) {
-      drawn.push_back(o.id());
-      addCreature(o, *look, feet, b.size().y, !col->enabled(), dt, frame);
+      addCreature(o, bodyFromGuess(*look, b.size().y), feet, !col->enabled(), dt, frame);
       continue;
     }
     if (col->isTrigger() && propForText(o.name()) != PropKind::Water) continue;
-    drawn.push_back(o.id());
     addProp(o, propForText(o.name()), feet, b.size());
   }
   for (int p = 0; p < kPrimCount; ++p) flush(prims_[p]);

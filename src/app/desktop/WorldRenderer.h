@@ -58,14 +58,15 @@ class WorldRenderer {
     engine::Vec3 last;
     float speed = 0;
     float phase = 0;
+    float deadFor = 0;
     uint64_t seenFrame = 0;
   };
 
   void makeMesh(Mesh& mesh, const std::vector<float>& vertices,
                 const std::vector<uint32_t>& indices);
   void add(Prim p, const Mat4& model, engine::Color c);
-  void addCreature(engine::Object& o, const CreatureLook& look, const engine::Vec3& feet,
-                   float height, bool dead, float dt, uint64_t frame);
+  void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
+                   float dt, uint64_t frame);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
   Terrain& terrainFor(const engine::HeightfieldCollider& hf);
   void flush(Mesh& mesh);
