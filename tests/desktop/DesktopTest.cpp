@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -93,6 +94,14 @@ app::GameSetup testWorld() {
       button->addComponent<engine::Image>()->setColor({0.91f, 0.54f, 0.17f, 1});
       button->addComponent<engine::Button>()->addOnClick("Test.Play()",
                                                          [&eng] { eng.record("test.play"); });
+      // The level HUD's joystick picture, lower left.
+      auto* hud = eng.createObject("HUD");
+      hud->addComponent<engine::Canvas>()->setReferenceSize({1280, 720});
+      auto* controls = eng.createObject("Controls", hud);
+      controls->addComponent<engine::RectLayout>()->stretchToParent();
+      auto* pad = eng.createObject("Joystick", controls);
+      place(pad, {0, 0}, {180, 180}, {240, 240});
+      pad->addComponent<engine::Image>()->setColor({0.2f, 0.15f, 0.1f, 0.4f});
     });
     start.firstScene = "World";
     return true;
@@ -170,6 +179,28 @@ TEST_F(DesktopTest, WorldAndUiAppearWhereTheyShould) {
       colours.insert(static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]));
     }
   EXPECT_GT(colours.size(), 50u) << "a rendered scene has many colours";
+}
+
+TEST_F(DesktopTest, AClickReachesTheButtonUnderItAndADragMovesTheStick) {
+  DesktopOptions d;
+  d.screenshot = std::filesystem::path();
+  d.mute = true;
+  d.frames = 12;
+  // A click on the orange button (bottom centre), then a drag from the
+  // joystick's centre (180, 540 from the top-left) 70 points to the right.
+  d.mouse = {{1, 640, 620, true}, {2, 640, 620, false}, {5, 180, 540, true}, {7, 250, 540, true}};
+  float horizontal = 0, vertical = 0;
+  d.afterFrame = [&](long long frame) {
+    if (frame == 9) {
+      horizontal = engine::Input::of(session->engine()).axis("Horizontal");
+      vertical = engine::Input::of(session->engine()).axis("Vertical");
+    }
+  };
+  std::ostringstream err;
+  ASSERT_EQ(runDesktop(*session, d, err), DesktopResult::Ok) << err.str();
+  EXPECT_EQ(session->engine().events().count("test.play"), 1u);
+  EXPECT_GT(horizontal, 0.5f);
+  EXPECT_NEAR(vertical, 0.0f, 0.1f);
 }
 
 TEST(Mixer, SumsScalesOverlapsAndLoops) {

@@ -25,8 +25,11 @@
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
+#include "platform/kits/StickWidget.h"
 #include "platform/kits/TouchJoystickKit.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectLayout.h"
 #include "platform/ui/UiSystem.h"
 
 namespace savanna::desktop {
@@ -100,6 +103,7 @@ class Host {
   [[nodiscard]] engine::Vec2 toEngine(float wx, float wy) const;
   bool screenshot(const std::filesystem::path& file);
   void syncScreen();
+  void placeStick();
 
   app::GameSession& session_;
   DesktopOptions options_;
@@ -401,8 +405,34 @@ void Host::render() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The level's joystick picture becomes a working stick where it is drawn
+// (the picture alone does nothing); no picture, no stick.
+void Host::placeStick() {
+  engine::Engine& eng = session_.engine();
+  auto& kit = engine::TouchJoystickKit::of(eng);
+  engine::Object* pad = eng.findObject("HUD/Controls/Joystick");
+  auto* rect = pad ? pad->getComponent<engine::RectLayout>() : nullptr;
+  auto* canvas = pad ? pad->getComponentInParent<engine::Canvas>() : nullptr;
+  if (!rect || !canvas || !pad->activeInHierarchy()) {
+    if (!kit.sticks().empty() || !kit.buttons().empty()) kit.clearWidgets();
+    return;
+  }
+  engine::Rect r = rect->worldRect();
+  engine::Vec2 a = canvas->canvasToScreen({r.x, r.y});
+  engine::Vec2 b = canvas->canvasToScreen({r.x + r.width, r.y + r.height});
+  engine::Vec2 centre = (a + b) * 0.5f;
+  float radius = std::min(std::abs(b.x - a.x), std::abs(b.y - a.y)) * 0.45f;
+  if (kit.sticks().empty()) {
+    kit.addStick(engine::StickWidget("Horizontal", "Vertical", centre, radius));
+  } else if (!kit.sticks().front().held()) {
+    kit.sticks().front().setCentre(centre);
+    kit.sticks().front().setRadius(radius);
+  }
+}
+
 void Host::frame(double dt) {
   engine::Engine& eng = session_.engine();
+  placeStick();
   if (pendingAttackRelease_ > 0 && --pendingAttackRelease_ == 0)
     engine::Input::of(eng).setButton("Attack", false);
   eng.step(dt);
@@ -455,9 +485,28 @@ DesktopResult Host::run() {
       std::ostringstream answers;
       if (driver.run(script, answers) > 0) err_ << answers.str();
     }
+    bool held = false;
     for (long long i = 0; i < std::max(1LL, options_.frames); ++i) {
+      for (const auto& m : options_.mouse) {
+        if (m.frame != i) continue;
+        SDL_Event e{};
+        if (m.down != held) {
+          e.type = m.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+          e.button.button = SDL_BUTTON_LEFT;
+          e.button.x = static_cast<Sint32>(m.x);
+          e.button.y = static_cast<Sint32>(m.y);
+          held = m.down;
+        } else {
+          e.type = SDL_MOUSEMOTION;
+          e.motion.x = static_cast<Sint32>(m.x);
+          e.motion.y = static_cast<Sint32>(m.y);
+        }
+        handle(e);
+      }
+      placeStick();
       session_.step();
       render();
+      if (options_.afterFrame) options_.afterFrame(i);
     }
     glFinish();
     return screenshot(*options_.screenshot) ? DesktopResult::Ok : DesktopResult::Failed;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <vector>
@@ -27,6 +28,16 @@ struct DesktopOptions {
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> driveScript;
   long long frames = 1;
+  // With a screenshot: mouse events fed as if the player made them, each at
+  // its frame (window points, origin top-left), to test the input path.
+  struct MouseAt {
+    long long frame;
+    float x, y;
+    bool down;
+  };
+  std::vector<MouseAt> mouse;
+  // Called after every frame of a screenshot run (tests read the engine there).
+  std::function<void(long long frame)> afterFrame;
   // With a screenshot: also receives the pixels (RGBA, top row first) and size.
   std::vector<uint8_t>* capture = nullptr;
   int* captureWidth = nullptr;

@@ -58,6 +58,11 @@ TouchButton& TouchJoystickKit::addButton(TouchButton button) {
   return buttons_.back();
 }
 
+void TouchJoystickKit::clearWidgets() {
+  sticks_.clear();
+  buttons_.clear();
+}
+
 void TouchJoystickKit::useStandardLayout(int screenWidth, int screenHeight) {
   const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
   const float unit = std::min(w, h);

@@ -69,7 +69,10 @@ class TouchJoystickKit : public EngineSystem {
   // Replaces the widgets with the standard layout for a screen of this size:
   // the movement stick at the lower left, Jump, Attack and Sprint at the lower right.
   void useStandardLayout(int screenWidth, int screenHeight);
+  // Removes every on-screen stick and button (keys and gamepad stay bound).
+  void clearWidgets();
   [[nodiscard]] const std::vector<StickWidget>& sticks() const { return sticks_; }
+  [[nodiscard]] std::vector<StickWidget>& sticks() { return sticks_; }
   [[nodiscard]] const std::vector<TouchButton>& buttons() const { return buttons_; }
 
   // ---- Keyboard and gamepad ----------------------------------------------------------------
