@@ -157,7 +157,7 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                                 engine::Button*& drive) {
   engine::Object* s = ui::layer(m.canvas, "MainMenu", false);
   ui::backdrop(s, "Background", {0.80f, 0.66f, 0.40f, 1.0f});
-  ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(40, 900, 90), 56, true);
+  ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(100, 900, 90), 56, true);
   coins = coinCounter(s);
   engine::Button* basic =
       ui::button(s, "BasicMissionButton", c.missions[0].name, Place::center(0, 110, 440, 100));
@@ -165,13 +165,14 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
       ui::button(s, "AdvancedMissionButton", c.missions[1].name, Place::center(0, -10, 440, 100));
   engine::Button* modes = ui::button(s, "ModesButton", "MORE MODES",
                                      Place::center(0, -130, 440, 90), color::kSecondary);
+  // The bottom row, left to right: ANIMALS, STORE, SAFARI DRIVE, FREE CASH, DAILY BONUS.
   engine::Button* store = ui::button(s, "StoreButton", "ANIMALS",
-                                     Place::bottomLeft(40, 40, 220, 90), color::kSecondary);
+                                     Place::bottomLeft(40, 40, 200, 90), color::kSecondary);
   engine::Button* cash = ui::button(s, "CashStoreButton", "STORE",
-                                    Place::bottomLeft(280, 40, 220, 90), color::kSecondary);
-  daily = ui::button(s, "DailyBonusButton", "DAILY BONUS", Place::bottomRight(40, 40, 260, 90));
+                                    Place::bottomLeft(260, 40, 200, 90), color::kSecondary);
+  daily = ui::button(s, "DailyBonusButton", "DAILY BONUS", Place::bottomRight(40, 40, 240, 90));
   engine::Button* freeCash =
-      ui::button(s, "FreeCashButton", "FREE CASH", Place::bottomRight(320, 40, 240, 90));
+      ui::button(s, "FreeCashButton", "FREE CASH", Place::bottomRight(300, 40, 220, 90));
   engine::Button* settings = ui::button(s, "SettingsButton", "SETTINGS",
                                         Place::topLeft(20, 20, 200, 64), color::kSecondary, 26);
   engine::Button* rate = ui::button(s, "RateUsButton", "RATE US", Place::topLeft(240, 20, 180, 64),
@@ -180,9 +181,9 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                                        Place::topLeft(440, 20, 180, 64), color::kSecondary, 26);
   engine::Button* quit =
       ui::button(s, "QuitButton", "QUIT", Place::topRight(380, 20, 140, 64), color::kSecondary, 26);
-  drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomCenter(40, 300, 90),
+  drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomLeft(480, 40, 260, 90),
                      color::kSecondary);
-  noAds = &ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(540, 28, 200, 48), 22, true)
+  noAds = &ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(120, 92, 240, 36), 22, true)
                ->object();
 
   bindClick(basic, m.nav, call("MainUIController", "SelectAndLoadBasicMission"),

@@ -13,6 +13,7 @@
 
 #include "app/Driver.h"
 #include "app/GameSession.h"
+#include "app/Hierarchy.h"
 #include "app/desktop/Mixer.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/Settings.h"
@@ -82,7 +83,7 @@ std::optional<engine::Key> mapKey(SDL_Scancode sc) {
 
 constexpr const char* kHelp =
     "W A S D / arrows  move      Shift  sprint      Space  jump\n"
-    "F / E / click  attack      mouse drag  look around\n"
+    "F / E / click  attack      G  grenade      mouse drag  look around\n"
     "Esc  cursor and pause      F1  this help      F3  frame stats";
 
 class Host {
@@ -267,6 +268,15 @@ void Host::handle(const SDL_Event& e) {
       bool down = e.type == SDL_KEYDOWN;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F1) help_ = !help_;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) stats_ = !stats_;
+      // G presses the level's grenade control, as a tap on it would.
+      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_G) {
+        for (engine::Button* b : app::activeButtons(eng))
+          for (const auto& n : b->handlerNames())
+            if (n == "GrenadeThrower.ThrowGrenade()" && b->isClickable()) {
+              b->click();
+              break;
+            }
+      }
       if (e.key.repeat) break;
       if (auto k = mapKey(e.key.keysym.scancode)) input.setKey(*k, down);
       break;
