@@ -11,6 +11,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/kits/Minimap.h"
+#include "platform/kits/OffScreenIndicator.h"
 #include "platform/kits/TouchJoystickKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -260,6 +262,66 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
   std::stable_sort(roots.begin(), roots.end(),
                    [](auto* a, auto* b) { return a->sortOrder() < b->sortOrder(); });
   for (auto* c : roots) drawTree(e, *c, c->object(), height, dl);
+
+  // The minimap: a round top-down view in its frame, turning with the
+  // player (forward is up), the player as an arrow, animals as dots in their
+  // kind's colour.
+  for (auto* map : e.findObjectsOfType<engine::Minimap>()) {
+    const engine::MinimapView& v = map->view();
+    auto* rect = map->object().getComponent<engine::RectLayout>();
+    auto* canvas = map->object().getComponentInParent<engine::Canvas>();
+    if (!v.hasTarget || !rect || !canvas) continue;
+    engine::Rect r = rect->worldRect();
+    engine::Vec2 a = canvas->canvasToScreen({r.x, r.y});
+    engine::Vec2 b = canvas->canvasToScreen({r.x + r.width, r.y + r.height});
+    ImVec2 c{(a.x + b.x) / 2, static_cast<float>(height) - (a.y + b.y) / 2};
+    float rad = std::min(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2;
+    dl->AddCircleFilled(c, rad, IM_COL32(59, 42, 26, 200), 48);
+    dl->AddCircle(c, rad, toU32(hexColor(0xE0B04A)), 48, 3.0f);
+    for (const engine::MinimapBlip& blip : v.blips) {
+      if (blip.mapPosition.x * blip.mapPosition.x + blip.mapPosition.y * blip.mapPosition.y > 1.0f)
+        continue;
+      static const char* kKinds[] = {"cow",     "zebra", "goat",    "sheep", "buffalo",
+                                     "hunter",  "pig",   "gazelle", "deer",  "rhinoceros",
+                                     "cheetah", "bear",  "elephant"};
+      const CreatureLook* look =
+          blip.kind >= 0 && blip.kind < 13 ? lookForText(kKinds[blip.kind]) : nullptr;
+      engine::Color dot = look ? look->body : engine::Color{0.9f, 0.9f, 0.9f, 1};
+      if (blip.kind == 5) dot = {0.85f, 0.2f, 0.15f, 1};  // hunters stand out in red
+      ImVec2 p{c.x + blip.mapPosition.x * rad * 0.92f, c.y - blip.mapPosition.y * rad * 0.92f};
+      dl->AddCircleFilled(p, std::max(3.0f, rad * 0.05f), IM_COL32(20, 14, 8, 220), 12);
+      dl->AddCircleFilled(p, std::max(2.0f, rad * 0.035f), toU32(dot), 12);
+    }
+    float s = rad * 0.09f;
+    dl->AddTriangleFilled({c.x, c.y - s * 1.4f}, {c.x - s, c.y + s}, {c.x + s, c.y + s},
+                          IM_COL32(255, 255, 255, 240));
+  }
+
+  // Off-screen indicators: an arrow at the screen's edge toward each target
+  // out of view, a marker over it when in view, in its style's colour.
+  for (auto* ind : e.findObjectsOfType<engine::OffScreenIndicator>()) {
+    for (const engine::IndicatorState& st : ind->indicators()) {
+      if (!st.visible || !st.target) continue;
+      ImVec2 p{st.screenPosition.x, static_cast<float>(height) - st.screenPosition.y};
+      ImU32 col = toU32(st.color);
+      if (st.onScreen) {
+        float s = 9.0f;
+        dl->AddTriangleFilled({p.x - s, p.y - 2 * s}, {p.x + s, p.y - 2 * s}, {p.x, p.y - s * 0.6f},
+                              col);
+      } else {
+        float ang = -st.arrowAngle * engine::kDeg2Rad;  // screen y grows downwards
+        ImVec2 dir{std::cos(ang), std::sin(ang)};
+        ImVec2 side{-dir.y, dir.x};
+        float s = 16.0f;
+        dl->AddTriangleFilled({p.x + dir.x * s, p.y + dir.y * s},
+                              {p.x - dir.x * s * 0.6f + side.x * s * 0.7f,
+                               p.y - dir.y * s * 0.6f + side.y * s * 0.7f},
+                              {p.x - dir.x * s * 0.6f - side.x * s * 0.7f,
+                               p.y - dir.y * s * 0.6f - side.y * s * 0.7f},
+                              col);
+      }
+    }
+  }
 
   // The kits' on-screen sticks and buttons, when the scene uses them.
   if (auto* kit = e.findSystem<engine::TouchJoystickKit>()) {
