@@ -2,7 +2,10 @@
 // data directory, pressing the real buttons of the built scenes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/DriverClient.h"
@@ -167,6 +170,23 @@ TEST_F(EndToEnd, DriverErrorsLeaveTheGameRunning) {
   }
   EXPECT_EQ(must(*p, "scene")["scene"], "MainMenuUI");
   EXPECT_EQ(p->finish(), 0);
+}
+
+TEST_F(EndToEnd, ASecondProcessOnTheSameDataDirectorySaysSoAndExitsOne) {
+  auto first = launch();
+  must(*first, "scene");
+  const auto errFile = dir.string() + ".err";
+  int status = std::system((std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() +
+                            " --headless --frames 1 2> " + errFile)
+                               .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream err(errFile);
+  std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("another savanna process is using the data directory"), std::string::npos)
+      << text;
+  std::filesystem::remove(errFile);
+  EXPECT_EQ(must(*first, "scene")["scene"], "Starter") << "the first one plays on";
 }
 
 TEST_F(EndToEnd, TheBotFinishesTheFirstThreeLevelsOfEachMainMission) {
