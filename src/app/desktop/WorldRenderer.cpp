@@ -591,15 +591,25 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
       fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)), 0.2f, 400.0f);
   Mat4 viewProj = proj * view;
 
-  glDisable(GL_DEPTH_TEST);
-  glUseProgram(skyProgram_);
-  Mat4 inv = viewProj.inverse();
-  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, inv.m.data());
-  setVec3(skyProgram_, "uSunDir", kSunDir);
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++lastDrawCalls_;
-  if (!cam) return;
+  // The sky goes last, behind everything at the far plane, so only the pixels
+  // the world leaves free pay for its shading.
+  auto drawSky = [&] {
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    Mat4 inv = viewProj.inverse();
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+                       inv.m.data());
+    setVec3(skyProgram_, "uSunDir", kSunDir);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++lastDrawCalls_;
+    glDepthMask(GL_TRUE);
+  };
+  if (!cam) {
+    glDisable(GL_DEPTH_TEST);
+    drawSky();
+    return;
+  }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -713,6 +723,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     addProp(o, propForText(o.name()), feet, b.size());
   }
   for (int p = 0; p < kPrimCount; ++p) flush(prims_[p]);
+
+  drawSky();
+  glUseProgram(meshProgram_);
 
   // Blob shadows: blended over the ground, no depth writes.
   if (!shadows_.empty()) {
