@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -416,7 +417,7 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
 }
 
 void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& feet, bool dead,
-                                float dt, uint64_t frame) {
+                                bool attacking, float dt, uint64_t frame) {
   Motion& m = motion_[o.id()];
   if (m.seenFrame + 1 < frame) m.last = feet;
   Vec3 moved = feet - m.last;
@@ -431,6 +432,17 @@ void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& fe
     m.deadFor += dt;
   else
     m.deadFor = 0;
+  // An attack lunges forward; a hit (the animator's hit trigger coming on) flinches.
+  bool hit = false;
+  if (auto* anim = o.getComponent<engine::Animator>())
+    hit = anim->getTrigger("Hit") || anim->getTrigger("getHit");
+  if (hit && !m.hitWas) m.flinch = 0.3f;
+  m.hitWas = hit;
+  if (attacking && m.lunge <= 0) m.lunge = 0.35f;
+  m.lunge = std::max(0.0f, m.lunge - dt);
+  m.flinch = std::max(0.0f, m.flinch - dt);
+  const float lungeAt = m.lunge > 0 ? std::sin((1.0f - m.lunge / 0.35f) * engine::kPi) : 0.0f;
+  const float flinchAt = m.flinch > 0 ? std::sin((1.0f - m.flinch / 0.3f) * engine::kPi) : 0.0f;
 
   Vec3 fwd = o.transform().forward();
   fwd.y = 0;
@@ -439,7 +451,9 @@ void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& fe
   // Death topples it onto its side over half a second, and it stays there.
   if (dead)
     facing = facing * Quat::angleAxis(std::min(1.0f, m.deadFor * 2.0f) * 85.0f, Vec3::forward());
-  Mat4 root = Mat4::trs(feet, facing, {1, 1, 1});
+  if (!dead) facing = facing * Quat::angleAxis(-12.0f * flinchAt, Vec3::right());
+  Vec3 lungeShift = Quat::lookRotation(fwd.normalized()) * Vec3{0, 0, 0.25f * b.length * lungeAt};
+  Mat4 root = Mat4::trs(feet + lungeShift, facing, {1, 1, 1});
   auto part = [&](Prim p, Vec3 at, Vec3 size, Color c, Quat r = Quat::identity()) {
     add(p, root * Mat4::trs(at, r, size), c);
   };
@@ -652,8 +666,11 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
       case scenes::Appearance::Kind::Creature:
       case scenes::Appearance::Kind::Character: {
         auto* creature = o.getComponent<engine::Creature>();
-        addCreature(o, bodyFromLook(a->look, a->model), at, creature && creature->isDead(), dt,
-                    frame);
+        bool attacking = creature && creature->isAttacking();
+        if (auto* anim = o.getComponent<engine::Animator>(); anim && !creature)
+          attacking = anim->getBool("attackClaws");
+        addCreature(o, bodyFromLook(a->look, a->model), at, creature && creature->isDead(),
+                    attacking, dt, frame);
         break;
       }
       case scenes::Appearance::Kind::Tree:
@@ -716,7 +733,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
                   col->shape() == engine::ColliderShape::Capsule;
     if (o.compareTag("Player") && !look) look = lookForText("lion");
     if (look && moving) {
-      addCreature(o, bodyFromGuess(*look, b.size().y), feet, !col->enabled(), dt, frame);
+      addCreature(o, bodyFromGuess(*look, b.size().y), feet, !col->enabled(), false, dt, frame);
       continue;
     }
     if (col->isTrigger() && propForText(o.name()) != PropKind::Water) continue;

@@ -59,6 +59,9 @@ class WorldRenderer {
     float speed = 0;
     float phase = 0;
     float deadFor = 0;
+    float lunge = 0;   // seconds left of an attack's lunge
+    float flinch = 0;  // seconds left of a hit's flinch
+    bool hitWas = false;
     uint64_t seenFrame = 0;
   };
 
@@ -66,7 +69,7 @@ class WorldRenderer {
                 const std::vector<uint32_t>& indices);
   void add(Prim p, const Mat4& model, engine::Color c);
   void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
-                   float dt, uint64_t frame);
+                   bool attacking, float dt, uint64_t frame);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
   Terrain& terrainFor(const engine::HeightfieldCollider& hf);
   void flush(Mesh& mesh);
