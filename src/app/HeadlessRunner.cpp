@@ -15,7 +15,9 @@ int runHeadless(GameSession& session, const HeadlessOptions& options, std::ostre
     long long f = std::llround(*options.seconds / GameSession::kFrameStep);
     limit = limit < 0 ? f : std::min(limit, f);
   }
-  AutoplayBot bot(session, [&out](const std::string& line) { out << line << '\n' << std::flush; });
+  AutoplayBot bot(session, AutoplayBot::Options{options.mission, options.levels},
+                  [&out](const std::string& line) { out << line << '\n'
+                                                        << std::flush; });
   for (long long i = 0; limit < 0 || i < limit; ++i) {
     if (session.quitRequested()) break;
     if (options.autoplay) {

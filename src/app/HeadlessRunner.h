@@ -11,6 +11,8 @@ class GameSession;
 
 struct HeadlessOptions {
   bool autoplay = false;
+  int mission = 0;                // the bot plays the main menu's first (0) or second (1) mission
+  int levels = 3;                 // and stops after this many levels (complete or failed)
   std::optional<double> seconds;  // simulated seconds to run
   std::optional<long long> frames;
 };

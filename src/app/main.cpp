@@ -44,6 +44,13 @@ int main(int argc, char** argv) {
   std::optional<long long> frames;
   app.add_flag("--headless", headless, "run without a window, on a fixed 60 Hz step");
   app.add_flag("--autoplay", autoplay, "let the bot play from first launch");
+  int botMission = 0, botLevels = 3;
+  app.add_option("--mission", botMission,
+                 "with --autoplay: 0 plays the first main mission, 1 the second")
+      ->check(CLI::Range(0, 1));
+  app.add_option("--levels", botLevels,
+                 "with --autoplay: levels to play before stopping (default 3)")
+      ->check(CLI::PositiveNumber);
   app.add_option("--seconds", seconds, "simulated seconds to run")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "frames to run")->check(CLI::NonNegativeNumber);
 
@@ -143,6 +150,8 @@ int main(int argc, char** argv) {
   }
   HeadlessOptions run;
   run.autoplay = autoplay;
+  run.mission = botMission;
+  run.levels = botLevels;
   run.seconds = seconds;
   run.frames = frames;
   return runHeadless(*session, run, std::cout);
