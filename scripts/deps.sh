@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libbullet-dev librecast-dev nlohmann-json3-dev libcli11-dev
-  libsdl2-dev libepoxy-dev libimgui-dev zlib1g-dev fonts-dejavu-core "$@")
+  libsdl2-dev libepoxy-dev libimgui-dev zlib1g-dev fonts-dejavu-core
+  libgl1-mesa-dri libegl-mesa0 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
