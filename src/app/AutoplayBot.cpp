@@ -204,26 +204,47 @@ void AutoplayBot::steer(engine::Object& player) {
   const engine::Vec3 me = player.transform().position();
 
   // The target: the nearest living animal of a kind the level still asks for.
-  auto wanted = [&](engine::Object* o) {
-    if (!o || !o->activeInHierarchy() || o->isDoomed()) return false;
-    auto* a = o->getComponent<animalScript>();
+  auto alive = [](engine::Object* o) -> engine::Creature* {
+    if (!o || !o->activeInHierarchy() || o->isDoomed()) return nullptr;
     auto* c = o->getComponent<engine::Creature>();
-    if (!a || !c || c->isDead()) return false;
-    return !tally || tally->remainingOf(a->nam) > 0;
+    return c && !c->isDead() ? c : nullptr;
   };
-  if (!wanted(target_.get())) {
-    target_ = {};
+  auto required = [&](engine::Object* o) {
+    auto* a = o->getComponent<animalScript>();
+    return a && (!tally || tally->remainingOf(a->nam) > 0);
+  };
+  // A threat close by comes first (a hunter with the player in sight, a
+  // predator on the attack), required or not; then the nearest animal the
+  // level still asks for.
+  auto threat = [&](engine::Object* o, engine::Creature& c) {
+    float d = engine::distance(o->transform().position(), me);
+    bool shooter =
+        c.kind().temperament == engine::Temperament::Hunter && c.seesTarget() && d < 30.0f;
+    bool biter = c.kind().temperament == engine::Temperament::Predator &&
+                 c.state() == engine::CreatureState::Chase && d < 15.0f;
+    return shooter || biter;
+  };
+  engine::Object* current = target_.get();
+  engine::Creature* currentCreature = alive(current);
+  bool keep = currentCreature && (required(current) || threat(current, *currentCreature));
+  if (!keep || frame_ % 30 == 0) {
+    engine::Object* pick = keep ? current : nullptr;
     float best = std::numeric_limits<float>::max();
     for (animalScript* a : eng.findObjectsOfType<animalScript>()) {
       engine::Object* o = &a->object();
-      if (!wanted(o)) continue;
-      float d = engine::distance(o->transform().position(), me);
+      engine::Creature* c = alive(o);
+      if (!c) continue;
+      bool isThreat = threat(o, *c);
+      if (!isThreat && !required(o)) continue;
+      float d = engine::distance(o->transform().position(), me) - (isThreat ? 20.0f : 0.0f);
+      if (o == current) d -= 3.0f;  // no dithering between two close ones
       if (d < best) {
         best = d;
-        target_ = o;
+        pick = o;
       }
     }
-    targetSince_ = eng.time();
+    if (pick != current) targetSince_ = eng.time();
+    target_ = pick;
   }
   if (attackHeld_ > 0 && --attackHeld_ == 0) input.setButton("Attack", false);
   engine::Object* target = target_.get();
@@ -280,8 +301,10 @@ void AutoplayBot::steer(engine::Object& player) {
   }
   // A long chase at middle distance: a grenade settles it, when there are any.
   auto* arsenal = AnimalsStoreController::Instance();
-  if (eng.time() - targetSince_ > 15.0 && dist > 5.0f && dist < 12.0f && facingDot > 0.9f &&
-      arsenal && arsenal->GetGrenadeCount() > 0) {
+  auto* tc = target->getComponent<engine::Creature>();
+  const bool shooter = tc && tc->kind().temperament == engine::Temperament::Hunter;
+  if ((eng.time() - targetSince_ > 15.0 || shooter) && dist > 5.0f && dist < 12.0f &&
+      facingDot > 0.9f && arsenal && arsenal->GetGrenadeCount() > 0) {
     if (tap("GrenadeThrower.ThrowGrenade()")) targetSince_ = eng.time();
   }
 }
