@@ -11,6 +11,7 @@
 #include "platform/kits/Minimap.h"
 #include "platform/ui/Button.h"
 #include "progress/AnimalsStoreController.h"
+#include "progress/ClickSound.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"
 #include "progress/SoundManager.h"
@@ -274,11 +275,6 @@ std::string GameManager::toMinuteSeconds(float time) const {
 
 // ---- Dialog buttons ---------------------------------------------------------------------------
 
-void GameManager::playClick() {
-  SoundController* sound = SoundController::Instance();
-  if (SoundManager::isSoundOn() && sound) sound->PlayButtonClick();
-}
-
 void GameManager::leaveTo(const char* scene) {
   stopSequence(timedLoop_);
   stopSequence(adPauseLoop_);
@@ -289,20 +285,20 @@ void GameManager::leaveTo(const char* scene) {
 }
 
 void GameManager::NextButtonClicked() {
-  playClick();
+  playButtonClick();
   engine().setTimeScale(1.0);
   leaveTo(kGamePlayScene);
 }
 
 void GameManager::HomeButtonClicked() {
-  playClick();
+  playButtonClick();
   engine().setTimeScale(1.0);
   leaveTo(kMainMenuScene);
 }
 
 void GameManager::restartButtonClicked() {
   engine().setTimeScale(1.0);
-  playClick();
+  playButtonClick();
   leaveTo(kGamePlayScene);
 }
 

@@ -5,9 +5,9 @@
 #include "ads/UltimatePluginManager.h"
 #include "level/BaseUI.h"
 #include "level/ButtonWiring.h"
-#include "level/ClickSound.h"
 #include "level/InGameController.h"
 #include "platform/core/Engine.h"
+#include "progress/ClickSound.h"
 #include "progress/MissionManager.h"
 
 namespace savanna {

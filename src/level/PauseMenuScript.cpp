@@ -2,8 +2,8 @@
 
 #include "ads/UltimatePluginManager.h"
 #include "level/ButtonWiring.h"
-#include "level/ClickSound.h"
 #include "platform/core/Engine.h"
+#include "progress/ClickSound.h"
 
 namespace savanna {
 

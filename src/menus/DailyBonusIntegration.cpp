@@ -40,7 +40,7 @@ void DailyBonusIntegration::onDisable() {
 }
 
 void DailyBonusIntegration::OpenDailyBonusWindow() {
-  playClick();
+  playButtonClick();
   if (!online()) {
     if (DailyBonusWindow && canvas) {
       show(DailyBonusWindow, false);
@@ -99,7 +99,7 @@ engine::Sequence DailyBonusIntegration::setScrollbarLater() {
 }
 
 void DailyBonusIntegration::onDailyRewardsClick() {
-  playClick();
+  playButtonClick();
 }
 
 }  // namespace savanna

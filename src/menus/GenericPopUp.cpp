@@ -5,8 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiGroup.h"
-#include "progress/SoundController.h"
-#include "progress/SoundManager.h"
+#include "progress/ClickSound.h"
 
 namespace savanna {
 
@@ -67,9 +66,7 @@ void GenericPopUp::ClosePopUp() {
   if (closing_) return;
   closing_ = true;
   engine::Log::debug("closePopUp");
-  if (SoundManager::isSoundOn()) {
-    if (SoundController* sound = SoundController::Instance()) sound->PlayButtonClick();
-  }
+  playButtonClick();
 
   // The popup may close over a frozen screen (time scale 0), where its removal
   // waits for game time. Until then it must neither react nor cover the

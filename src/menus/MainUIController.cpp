@@ -114,7 +114,7 @@ void MainUIController::BackButtonPressed() {
 }
 
 void MainUIController::ButtonClickMusic() {
-  playClick();
+  playButtonClick();
 }
 
 void MainUIController::updateTotalCoinsText() {

@@ -9,8 +9,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
-#include "progress/SoundController.h"
-#include "progress/SoundManager.h"
+#include "progress/ClickSound.h"
 
 namespace savanna {
 
@@ -22,13 +21,6 @@ void bindClick(engine::Button* button, T* script, std::string operation, F fn) {
   button->addOnClick(std::move(operation), [target, fn = std::move(fn)] {
     if (T* t = target.get()) fn(*t);
   });
-}
-
-// The menus' click: the audio controller's click when the sound setting is on
-// and the controller exists.
-inline void playClick() {
-  if (!SoundManager::isSoundOn()) return;
-  if (SoundController* sound = SoundController::Instance()) sound->PlayButtonClick();
 }
 
 // Quotes a string argument the way an operation name shows it: "WeaponStore".

@@ -93,7 +93,7 @@ engine::Sequence MissionManagerUI::TypeMsg() {
 }
 
 void MissionManagerUI::SelectedMission(const std::string& MissionName) {
-  playClick();
+  playButtonClick();
   MissionManager* missions = MissionManager::Instance();
   if (!missions) return;
   missions->SetSelectedMission(MissionName);
@@ -104,7 +104,7 @@ void MissionManagerUI::SelectNextLevel() {
   MissionManager* missions = MissionManager::Instance();
   if (!missions || missions->GetSelectedMission() == kBonusMission) return;
   if (missions->SelectedLevel >= UnLockedLevels) return;
-  playClick();
+  playButtonClick();
   ++missions->SelectedLevel;
   UpdateCurrentMissionUI(missions->GetSelectedMission());
 }
@@ -113,7 +113,7 @@ void MissionManagerUI::SelectPreLevel() {
   MissionManager* missions = MissionManager::Instance();
   if (!missions || missions->GetSelectedMission() == kBonusMission) return;
   if (missions->SelectedLevel < 1) return;
-  playClick();
+  playButtonClick();
   --missions->SelectedLevel;
   UpdateCurrentMissionUI(missions->GetSelectedMission());
 }

@@ -53,7 +53,7 @@ void MissionSelectionUI::TotalActiveLevels() {
 }
 
 void MissionSelectionUI::LevelSelectionPressed(int level) {
-  playClick();
+  playButtonClick();
   MissionManager* missions = MissionManager::Instance();
   if (!missions) return;
   missions->SelectedLevel = level;
@@ -61,7 +61,7 @@ void MissionSelectionUI::LevelSelectionPressed(int level) {
 }
 
 void MissionSelectionUI::SelectedMission(const std::string& MissionName) {
-  playClick();
+  playButtonClick();
   MissionManager* missions = MissionManager::Instance();
   if (!missions) return;
   missions->SetSelectedMission(MissionName);

@@ -16,7 +16,7 @@ void LevelStarter::StartSelectedLevel() {
   std::string scene = missions->GetSceneName();
   if (scene.empty()) return;
   started_ = true;
-  playClick();
+  playButtonClick();
   if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->LevelLoadingAd();
   if (engine::Object* panel = LoadingPanle.get()) panel->setActive(true);
   startSequence(load(std::move(scene)));
