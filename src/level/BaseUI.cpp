@@ -323,11 +323,8 @@ bool BaseUI::connectButton(engine::Button& button, std::string_view operation,
                          "\" was not wired");
       return false;
     }
-    engine::Ref<BaseUI> self(this);
-    button.addOnClick("BaseUI.WatchVideoButtonClicked(\"" + std::string(argument) + "\")",
-                      [self, type = std::string(argument)] {
-                        if (BaseUI* ui = self.get()) ui->WatchVideoButtonClicked(type);
-                      });
+    bindClick(&button, this, "BaseUI.WatchVideoButtonClicked(\"" + std::string(argument) + "\")",
+              [type = std::string(argument)](BaseUI& ui) { ui.WatchVideoButtonClicked(type); });
     return true;
   }
   static constexpr ButtonOperation<BaseUI> kOperations[] = {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "ads/UltimatePluginManager.h"
+#include "level/ButtonWiring.h"
 #include "level/LevelManager.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Engine.h"
@@ -315,22 +316,12 @@ engine::Sequence GameManager::LoadingLevel(engine::Engine& e, std::string scene,
 
 void GameManager::connectButtons(engine::Button* next, engine::Button* home,
                                  engine::Button* restart) {
-  engine::Ref<GameManager> self(this);
-  if (next) {
-    next->addOnClick("GameManager.NextButtonClicked()", [self] {
-      if (GameManager* g = self.get()) g->NextButtonClicked();
-    });
-  }
-  if (home) {
-    home->addOnClick("GameManager.HomeButtonClicked()", [self] {
-      if (GameManager* g = self.get()) g->HomeButtonClicked();
-    });
-  }
-  if (restart) {
-    restart->addOnClick("GameManager.restartButtonClicked()", [self] {
-      if (GameManager* g = self.get()) g->restartButtonClicked();
-    });
-  }
+  bindClick(next, this, "GameManager.NextButtonClicked()",
+            [](GameManager& g) { g.NextButtonClicked(); });
+  bindClick(home, this, "GameManager.HomeButtonClicked()",
+            [](GameManager& g) { g.HomeButtonClicked(); });
+  bindClick(restart, this, "GameManager.restartButtonClicked()",
+            [](GameManager& g) { g.restartButtonClicked(); });
 }
 
 }  // namespace savanna

@@ -1,6 +1,7 @@
 #include "menus/GenericPopUp.h"
 
 #include "ads/UltimatePluginManager.h"
+#include "level/ButtonWiring.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -85,17 +86,9 @@ void GenericPopUp::ClosePopUp() {
 }
 
 void GenericPopUp::connectButtons(engine::Button* mainButton, engine::Button* exitButton) {
-  engine::Ref<GenericPopUp> self(this);
-  if (mainButton) {
-    mainButton->addOnClick("GenericPopUp.PopUpAction()", [self] {
-      if (GenericPopUp* p = self.get()) p->PopUpAction();
-    });
-  }
-  if (exitButton) {
-    exitButton->addOnClick("GenericPopUp.ClosePopUp()", [self] {
-      if (GenericPopUp* p = self.get()) p->ClosePopUp();
-    });
-  }
+  bindClick(mainButton, this, "GenericPopUp.PopUpAction()",
+            [](GenericPopUp& p) { p.PopUpAction(); });
+  bindClick(exitButton, this, "GenericPopUp.ClosePopUp()", [](GenericPopUp& p) { p.ClosePopUp(); });
 }
 
 std::string GenericPopUp::appDetailsUrl() {
