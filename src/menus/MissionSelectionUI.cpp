@@ -3,6 +3,7 @@
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
+#include "menus/MissionPanel.h"
 #include "platform/core/Engine.h"
 #include "progress/MissionManager.h"
 
@@ -17,20 +18,13 @@ void show(const engine::Ref<engine::Object>& object, bool on) {
 }  // namespace
 
 void MissionSelectionUI::onFirstFrame() {
-  if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
-  TypeSource = object().addComponent<engine::AudioSource>();
-  if (MissionManager* missions = MissionManager::Instance()) {
-    UpdateCurrentMissionUI(missions->GetSelectedMission());
-  }
+  missionpanel::startPanel(*this);
 }
 
 void MissionSelectionUI::UpdateCurrentMissionUI(const std::string& MissionName) {
-  MissionManager* missions = MissionManager::Instance();
+  MissionManager* missions = missionpanel::noteShownMission(*this, MissionName);
   if (!missions) return;
-  Mission = MissionName;
   const int level = missions->SelectedLevel;
-  TotalLevels = missions->GetTotalLevel(MissionName);
-  UnLockedLevels = missions->GetunLockedLevels(MissionName);
   TotalActiveLevels();
   if (engine::Text* cash = CashText.get()) {
     cash->setText(std::to_string(missions->GetReward(MissionName, level)));
@@ -61,11 +55,7 @@ void MissionSelectionUI::LevelSelectionPressed(int level) {
 }
 
 void MissionSelectionUI::SelectedMission(const std::string& MissionName) {
-  playButtonClick();
-  MissionManager* missions = MissionManager::Instance();
-  if (!missions) return;
-  missions->SetSelectedMission(MissionName);
-  UpdateCurrentMissionUI(MissionName);
+  missionpanel::selectMission(*this, MissionName);
 }
 
 void MissionSelectionUI::connectLevelButtons() {
