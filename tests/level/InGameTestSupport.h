@@ -59,14 +59,10 @@ class InLevelTest : public ::testing::Test {
   Log::Capture log;
 
   InLevelTest() {
-    e.registerScene(
-        "MainMenuUI", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
-    e.registerScene(
-        "GamePlay", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
-    e.registerScene(
-        "GamePlay-Light", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
-    e.registerScene(
-        "Savanna-2", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
+    for (const char* scene : {"MainMenuUI", "GamePlay", "GamePlay-Light", "Savanna-2"}) {
+      e.registerScene(
+          scene, [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
+    }
 
     missions = e.createObject("Missions")->addComponentWith<MissionManager>([](MissionManager& m) {
       m.TotalMissions = {
