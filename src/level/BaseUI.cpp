@@ -8,6 +8,7 @@
 #include "level/ButtonWiring.h"
 #include "level/GameManager.h"
 #include "level/InGameController.h"
+#include "level/LoadingProgress.h"
 #include "menus/GenericPopUp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -279,11 +280,7 @@ engine::Sequence BaseUI::LoadScene(std::string SceneName) {
     engine().releaseUnusedAssets();
     co_return;
   }
-  auto load = engine().loadSceneAsync(SceneName);
-  while (!load->isDone()) {
-    if (LoadingBar) LoadingBar->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(engine().loadSceneAsync(SceneName), LoadingBar);
   engine().releaseUnusedAssets();
 }
 

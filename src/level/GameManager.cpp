@@ -6,6 +6,7 @@
 #include "ads/UltimatePluginManager.h"
 #include "level/ButtonWiring.h"
 #include "level/LevelManager.h"
+#include "level/LoadingProgress.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -305,11 +306,7 @@ void GameManager::restartButtonClicked() {
 
 engine::Sequence GameManager::LoadingLevel(engine::Engine& e, std::string scene,
                                            engine::Ref<engine::Image> bar) {
-  auto load = e.loadSceneAsync(scene);
-  while (!load->isDone()) {
-    if (bar) bar->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(e.loadSceneAsync(scene), bar);
   e.releaseUnusedAssets();
   e.setTimeScale(1.0);
 }
