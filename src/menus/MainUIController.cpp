@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ads/UltimatePluginManager.h"
+#include "level/LoadingProgress.h"
 #include "menus/AnimalUIController.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MenuButtons.h"
@@ -240,14 +241,8 @@ engine::Sequence MainUIController::loadGame() {
   }
   co_await engine::waitRealSeconds(kStartDelay);
   gameLoad_ = engine().loadSceneAsync(kGameplayScene);
-  while (true) {
-    if (gameLoad_->isDone()) {
-      engine().releaseUnusedAssets();
-      co_return;
-    }
-    if (engine::Image* bar = LoadingBar.get()) bar->setFillAmount(gameLoad_->progress());
-    co_await engine::waitRealSeconds(kBarInterval);
-  }
+  co_await showLoadProgress(gameLoad_, LoadingBar, kBarInterval);
+  engine().releaseUnusedAssets();
 }
 
 }  // namespace savanna
