@@ -7,6 +7,7 @@
 #include "level/ButtonWiring.h"
 #include "level/LevelManager.h"
 #include "level/LoadingProgress.h"
+#include "level/Shown.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -22,10 +23,6 @@
 namespace savanna {
 
 namespace {
-
-void setActive(const engine::Ref<engine::Object>& o, bool on) {
-  if (engine::Object* p = o.get()) p->setActive(on);
-}
 
 void setText(engine::Object* o, const std::string& text) {
   if (!o) return;
@@ -145,12 +142,12 @@ void GameManager::RequiredAnimalsToKill(AnimalType type, const std::string& name
 
 void GameManager::TotalAnimalUIPanelsToDisplay() {
   for (const UIAnimalKillStatsPanel& p : uiAnimalKillStatsPanels) {
-    setActive(p.gameObjectUIPanelAnimalsToKill, true);
+    setShown(p.gameObjectUIPanelAnimalsToKill, true);
   }
 }
 
 void GameManager::DisableAnimalToKillPanels() {
-  for (const auto& panel : animalToKillPanels) setActive(panel, false);
+  for (const auto& panel : animalToKillPanels) setShown(panel, false);
 }
 
 GameManager::UIAnimalKillStatsPanel* GameManager::panelOf(AnimalType type) {
@@ -182,17 +179,17 @@ void GameManager::UpdateTextOnKill(AnimalType type, const std::string& nameOfAni
 // ---- Controls and the level object --------------------------------------------------------
 
 void GameManager::hideGameBtns() {
-  for (const auto& b : gameBtns) setActive(b, false);
+  for (const auto& b : gameBtns) setShown(b, false);
   DisableAnimalToKillPanels();
 }
 
 void GameManager::showGameBtns() {
-  for (const auto& b : gameBtns) setActive(b, true);
+  for (const auto& b : gameBtns) setShown(b, true);
   TotalAnimalUIPanelsToDisplay();
 }
 
 void GameManager::LoadCurrentLevel() {
-  for (const auto& level : levels) setActive(level, false);
+  for (const auto& level : levels) setShown(level, false);
   if (static_cast<size_t>(levelNo) >= levels.size() || !levels[static_cast<size_t>(levelNo)]) {
     levelManager.reset();
     return;
@@ -204,7 +201,7 @@ void GameManager::LoadCurrentLevel() {
 
 void GameManager::StartMission() {
   if (static_cast<size_t>(levelNo) < levels.size())
-    setActive(levels[static_cast<size_t>(levelNo)], true);
+    setShown(levels[static_cast<size_t>(levelNo)], true);
 }
 
 // ---- End of the level -----------------------------------------------------------------------
@@ -231,11 +228,11 @@ void GameManager::fillDialogStats(engine::Object* dialog) {
 }
 
 void GameManager::MissionComplete() {
-  setActive(completePanel, false);
+  setShown(completePanel, false);
   if (levelManager) levelManager->stopTimer();
   isMissionComplete = true;
   engine::Log::debug("Mission Complete");
-  setActive(completeDialog, true);
+  setShown(completeDialog, true);
   MissionManager* missions = MissionManager::Instance();
   int reward = missions ? missions->GetReward(missions->GetSelectedMission(), levelNo) : 0;
   if (rewardtxt) rewardtxt->setText(std::to_string(reward));
@@ -253,11 +250,11 @@ void GameManager::MissionComplete() {
 }
 
 void GameManager::MissionFailed() {
-  setActive(failPanel, false);
+  setShown(failPanel, false);
   if (levelManager) levelManager->stopTimer();
   isGameOver = true;
   engine::Log::debug("Game Over");
-  setActive(failDialog, true);
+  setShown(failDialog, true);
   fillDialogStats(failDialog.get());
   UltimatePluginManager* ads = UltimatePluginManager::Instance();
   if (ads && !pauseAd) {
@@ -280,7 +277,7 @@ std::string GameManager::toMinuteSeconds(float time) const {
 void GameManager::leaveTo(const char* scene) {
   stopSequence(timedLoop_);
   stopSequence(adPauseLoop_);
-  setActive(LoadingPanle, true);
+  setShown(LoadingPanle, true);
   // The load replaces this scene, controller included: the engine owns the
   // loading sequence so that its last steps still run in the new scene.
   engine().scheduler().start(LoadingLevel(engine(), scene, LoadingBar), nullptr);

@@ -1,6 +1,7 @@
 #include "level/InGameUIController.h"
 
 #include <string>
+#include "level/Shown.h"
 
 #include "ads/UltimatePluginManager.h"
 #include "level/BaseUI.h"
@@ -11,14 +12,6 @@
 #include "progress/MissionManager.h"
 
 namespace savanna {
-
-namespace {
-
-void setShown(const engine::Ref<engine::Object>& panel, bool on) {
-  if (engine::Object* o = panel.get()) o->setActive(on);
-}
-
-}  // namespace
 
 void InGameUIController::onFirstFrame() {
   if (InGameController* coordinator = InGameController::Instance()) {

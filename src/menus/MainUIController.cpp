@@ -4,6 +4,7 @@
 
 #include "ads/UltimatePluginManager.h"
 #include "level/LoadingProgress.h"
+#include "level/Shown.h"
 #include "menus/AnimalUIController.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MenuButtons.h"
@@ -70,17 +71,17 @@ void MainUIController::OpenMenu(const std::string& Menu) {
     LastVisitScreens.push_back(Menu);
     LastMenu = Menu;
   } else if (Menu == kSettings) {
-    setActive(SoundSettingPanel, true);
+    setShown(SoundSettingPanel, true);
   } else if (Menu == kExitSettings) {
     if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->ShowSettingMenuAd();
-    setActive(SoundSettingPanel, false);
+    setShown(SoundSettingPanel, false);
   } else if (Menu == kQuitGamePanel) {
     if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->QuitPauseMenuAd();
-    setActive(ExitPanel, true);
+    setShown(ExitPanel, true);
   } else if (Menu == kStartGame) {
     if (isStartLoading) return;
     isStartLoading = true;
-    setActive(LoadingPanle, true);
+    setShown(LoadingPanle, true);
     stopAllSequences();
     startSequence(loadGame());
   } else if (Menu == kRateUs) {
@@ -128,7 +129,7 @@ void MainUIController::updateTotalCoinsText() {
 void MainUIController::UpdateRefIfPurchased() {
   const bool noAds = engine().prefs().getString(UltimatePluginManager::kRemoveAdsKey) ==
                      UltimatePluginManager::kRemoveAdsOn;
-  if (noAds) setActive(disableWhenNoAds, false);
+  if (noAds) setShown(disableWhenNoAds, false);
   updateTotalCoinsText();
 }
 
@@ -149,7 +150,7 @@ void MainUIController::YesBtnPressed() {
 
 void MainUIController::NoBtnPressed() {
   ButtonClickMusic();
-  setActive(ExitPanel, false);
+  setShown(ExitPanel, false);
   engine().releaseUnusedAssets();
 }
 
@@ -190,7 +191,7 @@ void MainUIController::SelectAndLoadAdvancedMission() {
 }
 
 void MainUIController::DisablAllScreens() {
-  for (const auto& screen : MenuScreens) setActive(screen, false);
+  for (const auto& screen : MenuScreens) setShown(screen, false);
 }
 
 void MainUIController::showScreen(size_t index) {
@@ -222,10 +223,6 @@ void MainUIController::selectMissionAndOpen(size_t index) {
   }
   missions->SetSelectedMission(missions->TotalMissions[index].MissionName);
   OpenMenu(std::string(kLevelSelection));
-}
-
-void MainUIController::setActive(const engine::Ref<engine::Object>& object, bool on) {
-  if (engine::Object* o = object.get()) o->setActive(on);
 }
 
 engine::Sequence MainUIController::loadGame() {

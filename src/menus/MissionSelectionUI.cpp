@@ -1,5 +1,6 @@
 #include "menus/MissionSelectionUI.h"
 
+#include "level/Shown.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
@@ -8,14 +9,6 @@
 #include "progress/MissionManager.h"
 
 namespace savanna {
-
-namespace {
-
-void show(const engine::Ref<engine::Object>& object, bool on) {
-  if (engine::Object* o = object.get()) o->setActive(on);
-}
-
-}  // namespace
 
 void MissionSelectionUI::onFirstFrame() {
   missionpanel::startPanel(*this);
@@ -40,9 +33,9 @@ void MissionSelectionUI::TotalActiveLevels() {
   for (size_t i = 0; i < SelectionButtons.size(); ++i) {
     const bool open = static_cast<int64_t>(i) <= unlocked;
     if (engine::Button* button = SelectionButtons[i].get()) button->setInteractable(open);
-    if (i < lockIMG.size()) show(lockIMG[i], !open);
-    if (i < levelText.size()) show(levelText[i], open);
-    if (i < levelLock.size()) show(levelLock[i], !open);
+    if (i < lockIMG.size()) setShown(lockIMG[i], !open);
+    if (i < levelText.size()) setShown(levelText[i], open);
+    if (i < levelLock.size()) setShown(levelLock[i], !open);
   }
 }
 
