@@ -7,17 +7,14 @@
 // plain structs and a hash map, without the engine.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "BenchReport.h"
+#include "ScratchDir.h"
 #include "menus/AnimalUIController.h"
 #include "menus/MainUIController.h"
 #include "menus/MissionSelectionUI.h"
@@ -42,25 +39,6 @@ constexpr int kLevels = 20;
 constexpr int kGuns = 30;
 constexpr double kFrame = 1.0 / 60;
 constexpr double kGoalUs = 200.0;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = "/tmp/savanna-bench-menus-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The main menu with a 20-level grid on screen 1, the carousel beside it and a
 // 30-row list store on screen 2.
@@ -156,7 +134,7 @@ struct MenuScene {
   }
   void firstFrame() { e.step(kFrame); }
 
-  ScratchDir dir;
+  benchutil::ScratchDir dir{"menus"};
   engine::Engine e;
   MainUIController* menu = nullptr;
   engine::Text* coins = nullptr;

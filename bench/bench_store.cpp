@@ -6,7 +6,6 @@
 // compares the two paths.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "platform/store/SqlitePrefStore.h"
 
 namespace {
@@ -25,25 +25,6 @@ namespace {
 constexpr int kKeys = 1000;
 constexpr int kWriteOps = 20000;
 constexpr int kReadOps = 200000;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = "/tmp/savanna-bench-store-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::vector<std::string> makeKeys() {
   std::vector<std::string> keys;
@@ -137,7 +118,7 @@ void timeEach(benchmark::State& state, const std::string& name, Op&& op) {
 }
 
 void BM_StoreCommittedWrite(benchmark::State& state) {
-  ScratchDir dir;
+  benchutil::ScratchDir dir("store");
   auto store = engine::SqlitePrefStore::open(dir.path());
   const auto keys = makeKeys();
   for (const auto& k : keys) store->setInt(k, 0);
@@ -145,7 +126,7 @@ void BM_StoreCommittedWrite(benchmark::State& state) {
 }
 
 void BM_RawCommittedWrite(benchmark::State& state) {
-  ScratchDir dir;
+  benchutil::ScratchDir dir("store");
   RawStore raw(dir.path());
   const auto keys = makeKeys();
   for (const auto& k : keys) raw.setInt(k, 0);
@@ -153,7 +134,7 @@ void BM_RawCommittedWrite(benchmark::State& state) {
 }
 
 void BM_StoreRead(benchmark::State& state) {
-  ScratchDir dir;
+  benchutil::ScratchDir dir("store");
   auto store = engine::SqlitePrefStore::open(dir.path());
   const auto keys = makeKeys();
   for (int i = 0; i < kKeys; ++i) store->setInt(keys[i], i);
@@ -162,7 +143,7 @@ void BM_StoreRead(benchmark::State& state) {
 }
 
 void BM_RawRead(benchmark::State& state) {
-  ScratchDir dir;
+  benchutil::ScratchDir dir("store");
   RawStore raw(dir.path());
   const auto keys = makeKeys();
   for (int i = 0; i < kKeys; ++i) raw.setInt(keys[i], i);

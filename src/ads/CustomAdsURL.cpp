@@ -1,5 +1,6 @@
 #include "ads/CustomAdsURL.h"
 
+#include "level/ButtonWiring.h"
 #include "platform/core/Engine.h"
 
 namespace savanna {
@@ -18,17 +19,8 @@ void CustomAdsURL::UpdateGraphicImage(const std::string& image) {
 }
 
 void CustomAdsURL::connectButtons(engine::Button* openButton, engine::Button* closeButton) {
-  engine::Ref<CustomAdsURL> self(this);
-  if (openButton) {
-    openButton->addOnClick("CustomAdsURL.OpenURL()", [self] {
-      if (CustomAdsURL* banner = self.get()) banner->OpenURL();
-    });
-  }
-  if (closeButton) {
-    closeButton->addOnClick("CustomAdsURL.Close()", [self] {
-      if (CustomAdsURL* banner = self.get()) banner->Close();
-    });
-  }
+  bindClick(openButton, this, "CustomAdsURL.OpenURL()", [](CustomAdsURL& b) { b.OpenURL(); });
+  bindClick(closeButton, this, "CustomAdsURL.Close()", [](CustomAdsURL& b) { b.Close(); });
 }
 
 }  // namespace savanna

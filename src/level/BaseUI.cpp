@@ -8,6 +8,7 @@
 #include "level/ButtonWiring.h"
 #include "level/GameManager.h"
 #include "level/InGameController.h"
+#include "level/LoadingProgress.h"
 #include "menus/GenericPopUp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -279,11 +280,7 @@ engine::Sequence BaseUI::LoadScene(std::string SceneName) {
     engine().releaseUnusedAssets();
     co_return;
   }
-  auto load = engine().loadSceneAsync(SceneName);
-  while (!load->isDone()) {
-    if (LoadingBar) LoadingBar->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(engine().loadSceneAsync(SceneName), LoadingBar);
   engine().releaseUnusedAssets();
 }
 
@@ -323,11 +320,8 @@ bool BaseUI::connectButton(engine::Button& button, std::string_view operation,
                          "\" was not wired");
       return false;
     }
-    engine::Ref<BaseUI> self(this);
-    button.addOnClick("BaseUI.WatchVideoButtonClicked(\"" + std::string(argument) + "\")",
-                      [self, type = std::string(argument)] {
-                        if (BaseUI* ui = self.get()) ui->WatchVideoButtonClicked(type);
-                      });
+    bindClick(&button, this, "BaseUI.WatchVideoButtonClicked(\"" + std::string(argument) + "\")",
+              [type = std::string(argument)](BaseUI& ui) { ui.WatchVideoButtonClicked(type); });
     return true;
   }
   static constexpr ButtonOperation<BaseUI> kOperations[] = {

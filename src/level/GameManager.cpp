@@ -4,13 +4,17 @@
 #include <exception>
 
 #include "ads/UltimatePluginManager.h"
+#include "level/ButtonWiring.h"
 #include "level/LevelManager.h"
+#include "level/LoadingProgress.h"
+#include "level/Shown.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/kits/Minimap.h"
 #include "platform/ui/Button.h"
 #include "progress/AnimalsStoreController.h"
+#include "progress/ClickSound.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"
 #include "progress/SoundManager.h"
@@ -19,10 +23,6 @@
 namespace savanna {
 
 namespace {
-
-void setActive(const engine::Ref<engine::Object>& o, bool on) {
-  if (engine::Object* p = o.get()) p->setActive(on);
-}
 
 void setText(engine::Object* o, const std::string& text) {
   if (!o) return;
@@ -142,12 +142,12 @@ void GameManager::RequiredAnimalsToKill(AnimalType type, const std::string& name
 
 void GameManager::TotalAnimalUIPanelsToDisplay() {
   for (const UIAnimalKillStatsPanel& p : uiAnimalKillStatsPanels) {
-    setActive(p.gameObjectUIPanelAnimalsToKill, true);
+    setShown(p.gameObjectUIPanelAnimalsToKill, true);
   }
 }
 
 void GameManager::DisableAnimalToKillPanels() {
-  for (const auto& panel : animalToKillPanels) setActive(panel, false);
+  for (const auto& panel : animalToKillPanels) setShown(panel, false);
 }
 
 GameManager::UIAnimalKillStatsPanel* GameManager::panelOf(AnimalType type) {
@@ -179,17 +179,17 @@ void GameManager::UpdateTextOnKill(AnimalType type, const std::string& nameOfAni
 // ---- Controls and the level object --------------------------------------------------------
 
 void GameManager::hideGameBtns() {
-  for (const auto& b : gameBtns) setActive(b, false);
+  for (const auto& b : gameBtns) setShown(b, false);
   DisableAnimalToKillPanels();
 }
 
 void GameManager::showGameBtns() {
-  for (const auto& b : gameBtns) setActive(b, true);
+  for (const auto& b : gameBtns) setShown(b, true);
   TotalAnimalUIPanelsToDisplay();
 }
 
 void GameManager::LoadCurrentLevel() {
-  for (const auto& level : levels) setActive(level, false);
+  for (const auto& level : levels) setShown(level, false);
   if (static_cast<size_t>(levelNo) >= levels.size() || !levels[static_cast<size_t>(levelNo)]) {
     levelManager.reset();
     return;
@@ -201,7 +201,7 @@ void GameManager::LoadCurrentLevel() {
 
 void GameManager::StartMission() {
   if (static_cast<size_t>(levelNo) < levels.size())
-    setActive(levels[static_cast<size_t>(levelNo)], true);
+    setShown(levels[static_cast<size_t>(levelNo)], true);
 }
 
 // ---- End of the level -----------------------------------------------------------------------
@@ -228,11 +228,11 @@ void GameManager::fillDialogStats(engine::Object* dialog) {
 }
 
 void GameManager::MissionComplete() {
-  setActive(completePanel, false);
+  setShown(completePanel, false);
   if (levelManager) levelManager->stopTimer();
   isMissionComplete = true;
   engine::Log::debug("Mission Complete");
-  setActive(completeDialog, true);
+  setShown(completeDialog, true);
   MissionManager* missions = MissionManager::Instance();
   int reward = missions ? missions->GetReward(missions->GetSelectedMission(), levelNo) : 0;
   if (rewardtxt) rewardtxt->setText(std::to_string(reward));
@@ -250,11 +250,11 @@ void GameManager::MissionComplete() {
 }
 
 void GameManager::MissionFailed() {
-  setActive(failPanel, false);
+  setShown(failPanel, false);
   if (levelManager) levelManager->stopTimer();
   isGameOver = true;
   engine::Log::debug("Game Over");
-  setActive(failDialog, true);
+  setShown(failDialog, true);
   fillDialogStats(failDialog.get());
   UltimatePluginManager* ads = UltimatePluginManager::Instance();
   if (ads && !pauseAd) {
@@ -274,67 +274,48 @@ std::string GameManager::toMinuteSeconds(float time) const {
 
 // ---- Dialog buttons ---------------------------------------------------------------------------
 
-void GameManager::playClick() {
-  SoundController* sound = SoundController::Instance();
-  if (SoundManager::isSoundOn() && sound) sound->PlayButtonClick();
-}
-
 void GameManager::leaveTo(const char* scene) {
   stopSequence(timedLoop_);
   stopSequence(adPauseLoop_);
-  setActive(LoadingPanle, true);
+  setShown(LoadingPanle, true);
   // The load replaces this scene, controller included: the engine owns the
   // loading sequence so that its last steps still run in the new scene.
   engine().scheduler().start(LoadingLevel(engine(), scene, LoadingBar), nullptr);
 }
 
 void GameManager::NextButtonClicked() {
-  playClick();
+  playButtonClick();
   engine().setTimeScale(1.0);
   leaveTo(kGamePlayScene);
 }
 
 void GameManager::HomeButtonClicked() {
-  playClick();
+  playButtonClick();
   engine().setTimeScale(1.0);
   leaveTo(kMainMenuScene);
 }
 
 void GameManager::restartButtonClicked() {
   engine().setTimeScale(1.0);
-  playClick();
+  playButtonClick();
   leaveTo(kGamePlayScene);
 }
 
 engine::Sequence GameManager::LoadingLevel(engine::Engine& e, std::string scene,
                                            engine::Ref<engine::Image> bar) {
-  auto load = e.loadSceneAsync(scene);
-  while (!load->isDone()) {
-    if (bar) bar->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(e.loadSceneAsync(scene), bar);
   e.releaseUnusedAssets();
   e.setTimeScale(1.0);
 }
 
 void GameManager::connectButtons(engine::Button* next, engine::Button* home,
                                  engine::Button* restart) {
-  engine::Ref<GameManager> self(this);
-  if (next) {
-    next->addOnClick("GameManager.NextButtonClicked()", [self] {
-      if (GameManager* g = self.get()) g->NextButtonClicked();
-    });
-  }
-  if (home) {
-    home->addOnClick("GameManager.HomeButtonClicked()", [self] {
-      if (GameManager* g = self.get()) g->HomeButtonClicked();
-    });
-  }
-  if (restart) {
-    restart->addOnClick("GameManager.restartButtonClicked()", [self] {
-      if (GameManager* g = self.get()) g->restartButtonClicked();
-    });
-  }
+  bindClick(next, this, "GameManager.NextButtonClicked()",
+            [](GameManager& g) { g.NextButtonClicked(); });
+  bindClick(home, this, "GameManager.HomeButtonClicked()",
+            [](GameManager& g) { g.HomeButtonClicked(); });
+  bindClick(restart, this, "GameManager.restartButtonClicked()",
+            [](GameManager& g) { g.restartButtonClicked(); });
 }
 
 }  // namespace savanna

@@ -157,8 +157,6 @@ class GameManager : public engine::Script {
   // unreferenced assets and sets the time scale to 1.
   static engine::Sequence LoadingLevel(engine::Engine& e, std::string scene,
                                        engine::Ref<engine::Image> bar);
-  // Click sound when sound is on and the audio controller exists.
-  void playClick();
   // Stops both loops, shows the loading screen and starts loading `scene`.
   void leaveTo(const char* scene);
   // Fills the dialog's second child's two labels with the kills and the clock.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "level/ButtonWiring.h"
+#include "level/LoadingProgress.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
@@ -151,16 +152,9 @@ void GamePlayScript::leaveFor(std::string_view scene) {
 }
 
 engine::Sequence GamePlayScript::LoadingLevel(std::string name) {
-  auto load = engine().loadSceneAsync(name);
-  while (true) {
-    if (load->isDone()) {
-      engine().releaseUnusedAssets();
-      engine().setTimeScale(1.0);
-      co_return;
-    }
-    if (LoadingBar) LoadingBar->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(engine().loadSceneAsync(name), LoadingBar);
+  engine().releaseUnusedAssets();
+  engine().setTimeScale(1.0);
 }
 
 std::string GamePlayScript::toMinuteSeconds(float time) {

@@ -1,5 +1,6 @@
 #include "level/GrenadeThrower.h"
 
+#include "level/ButtonWiring.h"
 #include "level/Grenade.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -50,11 +51,8 @@ Grenade* GrenadeThrower::ThrowGrenade() {
 }
 
 void GrenadeThrower::connectButton(engine::Button* button) {
-  if (!button) return;
-  engine::Ref<GrenadeThrower> self(this);
-  button->addOnClick("GrenadeThrower.ThrowGrenade()", [self] {
-    if (GrenadeThrower* g = self.get()) g->ThrowGrenade();
-  });
+  bindClick(button, this, "GrenadeThrower.ThrowGrenade()",
+            [](GrenadeThrower& g) { g.ThrowGrenade(); });
 }
 
 }  // namespace savanna

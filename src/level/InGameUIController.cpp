@@ -1,24 +1,17 @@
 #include "level/InGameUIController.h"
 
 #include <string>
+#include "level/Shown.h"
 
 #include "ads/UltimatePluginManager.h"
 #include "level/BaseUI.h"
 #include "level/ButtonWiring.h"
-#include "level/ClickSound.h"
 #include "level/InGameController.h"
 #include "platform/core/Engine.h"
+#include "progress/ClickSound.h"
 #include "progress/MissionManager.h"
 
 namespace savanna {
-
-namespace {
-
-void setShown(const engine::Ref<engine::Object>& panel, bool on) {
-  if (engine::Object* o = panel.get()) o->setActive(on);
-}
-
-}  // namespace
 
 void InGameUIController::onFirstFrame() {
   if (InGameController* coordinator = InGameController::Instance()) {

@@ -2,8 +2,9 @@
 
 #include "ads/UltimatePluginManager.h"
 #include "level/ButtonWiring.h"
-#include "level/ClickSound.h"
+#include "level/LoadingProgress.h"
 #include "platform/core/Engine.h"
+#include "progress/ClickSound.h"
 
 namespace savanna {
 
@@ -37,11 +38,7 @@ void PauseMenuScript::restartButtonClicked() {
 }
 
 engine::Sequence PauseMenuScript::LoadingLevel(std::string name) {
-  auto load = engine().loadSceneAsync(name);
-  while (!load->isDone()) {
-    if (LoadingBar) LoadingBar->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(engine().loadSceneAsync(name), LoadingBar);
   engine().releaseUnusedAssets();
   co_await engine::nextFrame();
 }

@@ -160,7 +160,7 @@ void AnimalUIController::EnableThisWeapon(const std::string& WeaponName) {
 }
 
 void AnimalUIController::click() {
-  playClick();
+  playButtonClick();
 }
 
 }  // namespace savanna

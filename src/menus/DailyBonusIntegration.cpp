@@ -1,5 +1,6 @@
 #include "menus/DailyBonusIntegration.h"
 
+#include "level/Shown.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
@@ -11,20 +12,12 @@
 
 namespace savanna {
 
-namespace {
-
-void show(const engine::Ref<engine::Object>& object, bool on) {
-  if (engine::Object* o = object.get()) o->setActive(on);
-}
-
-}  // namespace
-
 bool DailyBonusIntegration::online() const {
   return engine().services().reachability() != engine::Reachability::NotReachable;
 }
 
 void DailyBonusIntegration::onCreate() {
-  show(DailyBonusWindow, online());
+  setShown(DailyBonusWindow, online());
 }
 
 void DailyBonusIntegration::onEnable() {
@@ -40,11 +33,11 @@ void DailyBonusIntegration::onDisable() {
 }
 
 void DailyBonusIntegration::OpenDailyBonusWindow() {
-  playClick();
+  playButtonClick();
   if (!online()) {
     if (DailyBonusWindow && canvas) {
-      show(DailyBonusWindow, false);
-      show(canvas, false);
+      setShown(DailyBonusWindow, false);
+      setShown(canvas, false);
     }
     if (!custmPopUp.empty()) {
       engine::Object* root = engine().instantiate(custmPopUp, MainCanvas.get());
@@ -57,8 +50,8 @@ void DailyBonusIntegration::OpenDailyBonusWindow() {
     return;
   }
   if (DailyBonusWindow && canvas) {
-    show(DailyBonusWindow, true);
-    show(canvas, true);
+    setShown(DailyBonusWindow, true);
+    setShown(canvas, true);
   }
 }
 
@@ -99,7 +92,7 @@ engine::Sequence DailyBonusIntegration::setScrollbarLater() {
 }
 
 void DailyBonusIntegration::onDailyRewardsClick() {
-  playClick();
+  playButtonClick();
 }
 
 }  // namespace savanna

@@ -1,12 +1,12 @@
 #include "menus/GenericPopUp.h"
 
 #include "ads/UltimatePluginManager.h"
+#include "level/ButtonWiring.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiGroup.h"
-#include "progress/SoundController.h"
-#include "progress/SoundManager.h"
+#include "progress/ClickSound.h"
 
 namespace savanna {
 
@@ -67,9 +67,7 @@ void GenericPopUp::ClosePopUp() {
   if (closing_) return;
   closing_ = true;
   engine::Log::debug("closePopUp");
-  if (SoundManager::isSoundOn()) {
-    if (SoundController* sound = SoundController::Instance()) sound->PlayButtonClick();
-  }
+  playButtonClick();
 
   // The popup may close over a frozen screen (time scale 0), where its removal
   // waits for game time. Until then it must neither react nor cover the
@@ -88,17 +86,9 @@ void GenericPopUp::ClosePopUp() {
 }
 
 void GenericPopUp::connectButtons(engine::Button* mainButton, engine::Button* exitButton) {
-  engine::Ref<GenericPopUp> self(this);
-  if (mainButton) {
-    mainButton->addOnClick("GenericPopUp.PopUpAction()", [self] {
-      if (GenericPopUp* p = self.get()) p->PopUpAction();
-    });
-  }
-  if (exitButton) {
-    exitButton->addOnClick("GenericPopUp.ClosePopUp()", [self] {
-      if (GenericPopUp* p = self.get()) p->ClosePopUp();
-    });
-  }
+  bindClick(mainButton, this, "GenericPopUp.PopUpAction()",
+            [](GenericPopUp& p) { p.PopUpAction(); });
+  bindClick(exitButton, this, "GenericPopUp.ClosePopUp()", [](GenericPopUp& p) { p.ClosePopUp(); });
 }
 
 std::string GenericPopUp::appDetailsUrl() {

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "ads/UltimatePluginManager.h"
+#include "level/LoadingProgress.h"
+#include "level/Shown.h"
 #include "menus/AnimalUIController.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MenuButtons.h"
@@ -69,17 +71,17 @@ void MainUIController::OpenMenu(const std::string& Menu) {
     LastVisitScreens.push_back(Menu);
     LastMenu = Menu;
   } else if (Menu == kSettings) {
-    setActive(SoundSettingPanel, true);
+    setShown(SoundSettingPanel, true);
   } else if (Menu == kExitSettings) {
     if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->ShowSettingMenuAd();
-    setActive(SoundSettingPanel, false);
+    setShown(SoundSettingPanel, false);
   } else if (Menu == kQuitGamePanel) {
     if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->QuitPauseMenuAd();
-    setActive(ExitPanel, true);
+    setShown(ExitPanel, true);
   } else if (Menu == kStartGame) {
     if (isStartLoading) return;
     isStartLoading = true;
-    setActive(LoadingPanle, true);
+    setShown(LoadingPanle, true);
     stopAllSequences();
     startSequence(loadGame());
   } else if (Menu == kRateUs) {
@@ -114,7 +116,7 @@ void MainUIController::BackButtonPressed() {
 }
 
 void MainUIController::ButtonClickMusic() {
-  playClick();
+  playButtonClick();
 }
 
 void MainUIController::updateTotalCoinsText() {
@@ -127,7 +129,7 @@ void MainUIController::updateTotalCoinsText() {
 void MainUIController::UpdateRefIfPurchased() {
   const bool noAds = engine().prefs().getString(UltimatePluginManager::kRemoveAdsKey) ==
                      UltimatePluginManager::kRemoveAdsOn;
-  if (noAds) setActive(disableWhenNoAds, false);
+  if (noAds) setShown(disableWhenNoAds, false);
   updateTotalCoinsText();
 }
 
@@ -148,7 +150,7 @@ void MainUIController::YesBtnPressed() {
 
 void MainUIController::NoBtnPressed() {
   ButtonClickMusic();
-  setActive(ExitPanel, false);
+  setShown(ExitPanel, false);
   engine().releaseUnusedAssets();
 }
 
@@ -189,7 +191,7 @@ void MainUIController::SelectAndLoadAdvancedMission() {
 }
 
 void MainUIController::DisablAllScreens() {
-  for (const auto& screen : MenuScreens) setActive(screen, false);
+  for (const auto& screen : MenuScreens) setShown(screen, false);
 }
 
 void MainUIController::showScreen(size_t index) {
@@ -223,10 +225,6 @@ void MainUIController::selectMissionAndOpen(size_t index) {
   OpenMenu(std::string(kLevelSelection));
 }
 
-void MainUIController::setActive(const engine::Ref<engine::Object>& object, bool on) {
-  if (engine::Object* o = object.get()) o->setActive(on);
-}
-
 engine::Sequence MainUIController::loadGame() {
   if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) {
     // The interstitial is a courtesy; nothing it raises may stop the game from loading.
@@ -240,14 +238,8 @@ engine::Sequence MainUIController::loadGame() {
   }
   co_await engine::waitRealSeconds(kStartDelay);
   gameLoad_ = engine().loadSceneAsync(kGameplayScene);
-  while (true) {
-    if (gameLoad_->isDone()) {
-      engine().releaseUnusedAssets();
-      co_return;
-    }
-    if (engine::Image* bar = LoadingBar.get()) bar->setFillAmount(gameLoad_->progress());
-    co_await engine::waitRealSeconds(kBarInterval);
-  }
+  co_await showLoadProgress(gameLoad_, LoadingBar, kBarInterval);
+  engine().releaseUnusedAssets();
 }
 
 }  // namespace savanna

@@ -116,7 +116,6 @@ class MainUIController : public MainMenuHost {
   void refreshLevelSelection();
   void refreshCarousel();
   void selectMissionAndOpen(size_t index);
-  void setActive(const engine::Ref<engine::Object>& object, bool on);
   engine::Sequence loadGame();
 
   std::shared_ptr<engine::AsyncSceneLoad> gameLoad_;

@@ -7,6 +7,7 @@
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
+#include "menus/MissionPanel.h"
 #include "platform/core/Engine.h"
 #include "platform/store/PrefStore.h"
 #include "progress/MissionManager.h"
@@ -41,20 +42,13 @@ std::string MissionManagerUI::survivalPrefix(int seconds) {
 }
 
 void MissionManagerUI::onFirstFrame() {
-  if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
-  TypeSource = object().addComponent<engine::AudioSource>();
-  if (MissionManager* missions = MissionManager::Instance()) {
-    UpdateCurrentMissionUI(missions->GetSelectedMission());
-  }
+  missionpanel::startPanel(*this);
 }
 
 void MissionManagerUI::UpdateCurrentMissionUI(const std::string& MissionName) {
-  MissionManager* missions = MissionManager::Instance();
+  MissionManager* missions = missionpanel::noteShownMission(*this, MissionName);
   if (!missions) return;
-  Mission = MissionName;
   const int level = missions->SelectedLevel;
-  TotalLevels = missions->GetTotalLevel(MissionName);
-  UnLockedLevels = missions->GetunLockedLevels(MissionName);
   if (engine::Text* name = MissionNameText.get()) name->setText(MissionName);
   engine::Text* counter = LevelNoText.get();
   if (counter) counter->setText(std::to_string(level + 1) + "/" + std::to_string(TotalLevels));
@@ -93,18 +87,14 @@ engine::Sequence MissionManagerUI::TypeMsg() {
 }
 
 void MissionManagerUI::SelectedMission(const std::string& MissionName) {
-  playClick();
-  MissionManager* missions = MissionManager::Instance();
-  if (!missions) return;
-  missions->SetSelectedMission(MissionName);
-  UpdateCurrentMissionUI(MissionName);
+  missionpanel::selectMission(*this, MissionName);
 }
 
 void MissionManagerUI::SelectNextLevel() {
   MissionManager* missions = MissionManager::Instance();
   if (!missions || missions->GetSelectedMission() == kBonusMission) return;
   if (missions->SelectedLevel >= UnLockedLevels) return;
-  playClick();
+  playButtonClick();
   ++missions->SelectedLevel;
   UpdateCurrentMissionUI(missions->GetSelectedMission());
 }
@@ -113,7 +103,7 @@ void MissionManagerUI::SelectPreLevel() {
   MissionManager* missions = MissionManager::Instance();
   if (!missions || missions->GetSelectedMission() == kBonusMission) return;
   if (missions->SelectedLevel < 1) return;
-  playClick();
+  playButtonClick();
   --missions->SelectedLevel;
   UpdateCurrentMissionUI(missions->GetSelectedMission());
 }

@@ -6,18 +6,18 @@
 namespace savanna {
 
 void MissionSelection::LoadSurvivalMode() {
-  playClick();
+  playButtonClick();
   if (engine::Object* panel = loadingPanel.get()) panel->setActive(true);
   startSequence(loadSurvival());
 }
 
 void MissionSelection::LoadLevelMode() {
-  playClick();
+  playButtonClick();
   engine().loadScene(kLevelScene);
 }
 
 void MissionSelection::BackClicked() {
-  playClick();
+  playButtonClick();
   engine().loadScene(kMainMenuScene);
 }
 

@@ -1,36 +1,23 @@
 #include "menus/MissionSelectionUI.h"
 
+#include "level/Shown.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
+#include "menus/MissionPanel.h"
 #include "platform/core/Engine.h"
 #include "progress/MissionManager.h"
 
 namespace savanna {
 
-namespace {
-
-void show(const engine::Ref<engine::Object>& object, bool on) {
-  if (engine::Object* o = object.get()) o->setActive(on);
-}
-
-}  // namespace
-
 void MissionSelectionUI::onFirstFrame() {
-  if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
-  TypeSource = object().addComponent<engine::AudioSource>();
-  if (MissionManager* missions = MissionManager::Instance()) {
-    UpdateCurrentMissionUI(missions->GetSelectedMission());
-  }
+  missionpanel::startPanel(*this);
 }
 
 void MissionSelectionUI::UpdateCurrentMissionUI(const std::string& MissionName) {
-  MissionManager* missions = MissionManager::Instance();
+  MissionManager* missions = missionpanel::noteShownMission(*this, MissionName);
   if (!missions) return;
-  Mission = MissionName;
   const int level = missions->SelectedLevel;
-  TotalLevels = missions->GetTotalLevel(MissionName);
-  UnLockedLevels = missions->GetunLockedLevels(MissionName);
   TotalActiveLevels();
   if (engine::Text* cash = CashText.get()) {
     cash->setText(std::to_string(missions->GetReward(MissionName, level)));
@@ -46,14 +33,14 @@ void MissionSelectionUI::TotalActiveLevels() {
   for (size_t i = 0; i < SelectionButtons.size(); ++i) {
     const bool open = static_cast<int64_t>(i) <= unlocked;
     if (engine::Button* button = SelectionButtons[i].get()) button->setInteractable(open);
-    if (i < lockIMG.size()) show(lockIMG[i], !open);
-    if (i < levelText.size()) show(levelText[i], open);
-    if (i < levelLock.size()) show(levelLock[i], !open);
+    if (i < lockIMG.size()) setShown(lockIMG[i], !open);
+    if (i < levelText.size()) setShown(levelText[i], open);
+    if (i < levelLock.size()) setShown(levelLock[i], !open);
   }
 }
 
 void MissionSelectionUI::LevelSelectionPressed(int level) {
-  playClick();
+  playButtonClick();
   MissionManager* missions = MissionManager::Instance();
   if (!missions) return;
   missions->SelectedLevel = level;
@@ -61,11 +48,7 @@ void MissionSelectionUI::LevelSelectionPressed(int level) {
 }
 
 void MissionSelectionUI::SelectedMission(const std::string& MissionName) {
-  playClick();
-  MissionManager* missions = MissionManager::Instance();
-  if (!missions) return;
-  missions->SetSelectedMission(MissionName);
-  UpdateCurrentMissionUI(MissionName);
+  missionpanel::selectMission(*this, MissionName);
 }
 
 void MissionSelectionUI::connectLevelButtons() {

@@ -1,24 +1,17 @@
 #include "menus/StoreController.h"
 
 #include <string>
+#include "level/Shown.h"
 
 #include "progress/SoundController.h"
 #include "progress/StoreManager.h"
 
 namespace savanna {
 
-namespace {
-
-void hide(const engine::Ref<engine::Object>& object) {
-  if (engine::Object* o = object.get()) o->setActive(false);
-}
-
-}  // namespace
-
 void StoreController::onEnable() {
   updateTotalCoinsText();
-  hide(NotEnoughCoins);
-  hide(rewardedVideoPanel);
+  setShown(NotEnoughCoins, false);
+  setShown(rewardedVideoPanel, false);
 }
 
 void StoreController::updateTotalCoinsText() {
@@ -43,13 +36,13 @@ void StoreController::notEnoughCoins() {
 
 void StoreController::notEnoughCoinsExit() {
   click();
-  hide(NotEnoughCoins);
+  setShown(NotEnoughCoins, false);
 }
 
 void StoreController::RewardVideoPanelExit() {
   click();
-  hide(NotEnoughCoins);
-  hide(rewardedVideoPanel);
+  setShown(NotEnoughCoins, false);
+  setShown(rewardedVideoPanel, false);
 }
 
 void StoreController::watchVideoClicked() {

@@ -58,7 +58,7 @@ void WeaponSelectionUI::checkWeaponStatus() {
 }
 
 void WeaponSelectionUI::PurchaseWeapon(const std::string& weaponName) {
-  playClick();
+  playButtonClick();
   AnimalsStoreController* arsenal = AnimalsStoreController::Instance();
   StoreManager* wallet = StoreManager::Instance();
   if (!arsenal || !wallet) return;
@@ -75,7 +75,7 @@ void WeaponSelectionUI::PurchaseWeapon(const std::string& weaponName) {
 }
 
 void WeaponSelectionUI::EquipWeapon(const std::string& weaponName) {
-  playClick();
+  playButtonClick();
   if (AnimalsStoreController* arsenal = AnimalsStoreController::Instance()) {
     arsenal->EquipWeapon(weaponName);
   }
@@ -83,7 +83,7 @@ void WeaponSelectionUI::EquipWeapon(const std::string& weaponName) {
 }
 
 void WeaponSelectionUI::PurchaseGrenade() {
-  playClick();
+  playButtonClick();
   AnimalsStoreController* arsenal = AnimalsStoreController::Instance();
   StoreManager* wallet = StoreManager::Instance();
   if (!arsenal || !wallet) return;

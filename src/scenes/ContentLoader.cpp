@@ -468,8 +468,7 @@ std::vector<Mission> parseMissions(const Node& root) {
 engine::Vec2 dryPoint(const Node& n, const Terrain& t);
 
 engine::Vec2 groundPoint(const Node& n, const Terrain& t) {
-  auto v = n.items(2, 2);
-  engine::Vec2 p{v[0].number(-1e6, 1e6), v[1].number(-1e6, 1e6)};
+  engine::Vec2 p = n.vec2(-1e6, 1e6);
   float hx = t.size.x / 2 - 1, hz = t.size.y / 2 - 1;
   if (std::fabs(p.x) > hx || std::fabs(p.y) > hz) {
     n.fail("(" + formatNumber(p.x) + ", " + formatNumber(p.y) + ") lies outside the terrain (" +

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/UltimatePluginManager.h"
+#include "level/LoadingProgress.h"
 #include "menus/MenuButtons.h"
 #include "platform/core/Engine.h"
 #include "progress/MissionManager.h"
@@ -16,7 +17,7 @@ void LevelStarter::StartSelectedLevel() {
   std::string scene = missions->GetSceneName();
   if (scene.empty()) return;
   started_ = true;
-  playClick();
+  playButtonClick();
   if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) ads->LevelLoadingAd();
   if (engine::Object* panel = LoadingPanle.get()) panel->setActive(true);
   startSequence(load(std::move(scene)));
@@ -24,11 +25,7 @@ void LevelStarter::StartSelectedLevel() {
 
 engine::Sequence LevelStarter::load(std::string scene) {
   co_await engine::waitRealSeconds(0.5);
-  auto handle = engine().loadSceneAsync(scene);
-  while (handle && !handle->isDone()) {
-    if (engine::Image* bar = LoadingBar.get()) bar->setFillAmount(handle->progress());
-    co_await engine::waitRealSeconds(0.1);
-  }
+  co_await showLoadProgress(engine().loadSceneAsync(scene), LoadingBar);
 }
 
 }  // namespace savanna::scenes

@@ -1,5 +1,6 @@
-// Shared pieces of the ads tests: an engine per test, a small popup template
-// and the ad requests that reached the adapter.
+// Shared pieces of the ads tests, also used by the menu and in-level tests: an
+// engine per test, a small popup template, a stand-in ad adapter and the ad
+// requests that reached it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,15 +39,17 @@ inline void registerPopUpTemplate(engine::Engine& e, const std::string& path) {
   });
 }
 
-// An adapter whose service always has a rewarded video loaded; it records
-// the reward id of every video it shows.
-class LoadedVideoAdapter : public AdsMediationScript {
+// An adapter standing in for a linked ad service: it reports a rewarded video
+// loaded while `videoLoaded` holds (from the start, unless a test says
+// otherwise) and records the reward id of every video it is asked to show.
+class FakeAdapter : public AdsMediationScript {
  public:
-  [[nodiscard]] bool IsRewardedLoaded() const override { return true; }
+  [[nodiscard]] bool IsRewardedLoaded() const override { return videoLoaded; }
   void ShowAdRewarded(const std::string& reward) override {
     rewardType = reward;
     shown.push_back(reward);
   }
+  bool videoLoaded = true;
   std::vector<std::string> shown;
 };
 

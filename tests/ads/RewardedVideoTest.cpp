@@ -17,10 +17,10 @@ namespace {
 class RewardedVideoTest : public test::AdsTest {
  protected:
   void SetUp() override {
-    adapter = make<test::LoadedVideoAdapter>("Adapter");
+    adapter = make<test::FakeAdapter>("Adapter");
     manager = make<UltimatePluginManager>("Plugins");
   }
-  test::LoadedVideoAdapter* adapter = nullptr;
+  test::FakeAdapter* adapter = nullptr;
   UltimatePluginManager* manager = nullptr;
 };
 

@@ -45,6 +45,17 @@ class EndToEnd : public ::testing::Test {
     must(p, "wait-for scene MainMenuUI");
     must(p, "wait 0.5");
   }
+  // A first launch that accepts the consent and quits.
+  void consentedInstall() {
+    auto p = launch();
+    consent(*p);
+    EXPECT_EQ(p->finish(), 0);
+  }
+  // The program with `args` on this data directory, through the shell; the shell's status.
+  [[nodiscard]] int runCommand(const std::string& args) const {
+    return std::system(
+        (std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() + " " + args).c_str());
+  }
   static std::string pref(DriverClient& p, const std::string& key) {
     const json answer = must(p, "prefs");
     for (const json& e : answer["prefs"])
@@ -93,15 +104,8 @@ TEST_F(EndToEnd, FirstLaunchToTheSecondLevelAndARelaunchKeepsIt) {
 }
 
 TEST_F(EndToEnd, ABuyWithExactlyEnoughCash) {
-  {
-    auto p = launch();
-    consent(*p);
-    EXPECT_EQ(p->finish(), 0);
-  }
-  ASSERT_EQ(std::system((std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() +
-                         " prefs set TotalCoins int 250")
-                            .c_str()),
-            0);
+  consentedInstall();
+  ASSERT_EQ(runCommand("prefs set TotalCoins int 250"), 0);
   auto p = launch();
   must(*p, "wait-for scene MainMenuUI 5");
   must(*p, "wait 0.5");
@@ -133,16 +137,9 @@ TEST_F(EndToEnd, OfflineDailyBonusPressesOpenAPopupEach) {
 }
 
 TEST_F(EndToEnd, ATimedLevelFailsWhenTheClockRunsOut) {
-  {
-    auto p = launch();
-    consent(*p);
-    EXPECT_EQ(p->finish(), 0);
-  }
+  consentedInstall();
   // The third level of the first mission is timed.
-  ASSERT_EQ(std::system((std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() +
-                         " prefs set \"Savanna Trail\" int 2")
-                            .c_str()),
-            0);
+  ASSERT_EQ(runCommand("prefs set \"Savanna Trail\" int 2"), 0);
   auto p = launch();
   must(*p, "wait-for scene MainMenuUI 5");
   must(*p, "wait 0.5");
@@ -176,9 +173,7 @@ TEST_F(EndToEnd, ASecondProcessOnTheSameDataDirectorySaysSoAndExitsOne) {
   auto first = launch();
   must(*first, "scene");
   const auto errFile = dir.string() + ".err";
-  int status = std::system((std::string(SAVANNA_BINARY) + " --data-dir " + dir.string() +
-                            " --headless --frames 1 2> " + errFile)
-                               .c_str());
+  int status = runCommand("--headless --frames 1 2> " + errFile);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::ifstream err(errFile);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsMediationScript.h"
+#include "../ads/AdsTestSupport.h"
 #include "ads/UltimatePluginManager.h"
 #include "level/BaseUI.h"
 #include "level/InGameController.h"
@@ -46,36 +46,23 @@ using namespace savanna;
 inline constexpr double kFrame = 1.0 / 64.0;
 inline constexpr const char* kPopUpPath = "PrefabUI/PopUp";
 
-// An adapter standing in for a linked ad service: it reports a rewarded video
-// loaded when told to and remembers which videos it was asked to show.
-class FakeAdapter : public AdsMediationScript {
- public:
-  bool IsRewardedLoaded() const override { return videoLoaded; }
-  void ShowAdRewarded(const std::string& reward) override { shown.push_back(reward); }
-  bool videoLoaded = false;
-  std::vector<std::string> shown;
-};
-
 class InLevelTest : public ::testing::Test {
  protected:
   Engine e;
   MissionManager* missions = nullptr;
   StoreManager* wallet = nullptr;
   UltimatePluginManager* ads = nullptr;
-  FakeAdapter* adapter = nullptr;
+  // No video is loaded until a test says so.
+  test::FakeAdapter* adapter = nullptr;
   Object* canvas = nullptr;
   std::vector<std::string> panelsBuilt;  // template paths, in the order built
   Log::Capture log;
 
   InLevelTest() {
-    e.registerScene(
-        "MainMenuUI", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
-    e.registerScene(
-        "GamePlay", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
-    e.registerScene(
-        "GamePlay-Light", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
-    e.registerScene(
-        "Savanna-2", [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
+    for (const char* scene : {"MainMenuUI", "GamePlay", "GamePlay-Light", "Savanna-2"}) {
+      e.registerScene(
+          scene, [](Engine&) {}, std::vector<Engine::PrepareStep>(12, [] {}));
+    }
 
     missions = e.createObject("Missions")->addComponentWith<MissionManager>([](MissionManager& m) {
       m.TotalMissions = {
@@ -98,10 +85,11 @@ class InLevelTest : public ::testing::Test {
       s.HitSound = AudioClip::make("hit", 0.05);
       s.typeSound = AudioClip::make("tick", 0.001);
     });
-    adapter = e.createObject("Adapter")->addComponent<FakeAdapter>();
+    adapter = e.createObject("Adapter")->addComponent<test::FakeAdapter>();
+    adapter->videoLoaded = false;
     ads = e.createObject("Plugins")->addComponent<UltimatePluginManager>();
     canvas = e.createObject("Canvas");
-    registerPopUp();
+    test::registerPopUpTemplate(e, kPopUpPath);
   }
 
   // The in-level coordinator and UI controller, as the gameplay scene creates them.
@@ -185,29 +173,6 @@ class InLevelTest : public ::testing::Test {
   }
   // The titles of the popups opened so far.
   std::vector<std::string> popUps() { return subjects("popup.open"); }
-
- private:
-  void registerPopUp() {
-    e.registerTemplate(kPopUpPath, [](Engine& eng, Object* parent) {
-      Object* root = eng.createObject("PopUp", parent);
-      Object* exit = eng.createObject("Exit", root);
-      auto text = [&](const char* name, Object* under) {
-        return eng.createObject(name, under)->addComponent<Text>();
-      };
-      Text* title = text("Title", root);
-      Text* msg = text("Message", root);
-      Text* caption = text("Caption", root);
-      Text* exitCaption = text("ExitCaption", exit);
-      root->addComponentWith<GenericPopUp>([&](GenericPopUp& p) {
-        p.popUpTitleText = title;
-        p.MsgText = msg;
-        p.ButtonText = caption;
-        p.ExitButtonText = exitCaption;
-        p.ExitButton = exit;
-      });
-      return root;
-    });
-  }
 };
 
 }  // namespace inlevel

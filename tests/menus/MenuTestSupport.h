@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "../ads/AdsTestSupport.h"
 #include "menus/AnimalUIController.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
@@ -55,8 +56,8 @@ inline MissionManager::Mission mission(std::string name, int count, std::vector<
 class MenuTest : public ::testing::Test {
  protected:
   MenuTest() {
-    registerPopUp(kOfferPopUp);
-    registerPopUp(kCongratsPopUp);
+    registerPopUpTemplate(engine_, kOfferPopUp);
+    registerPopUpTemplate(engine_, kCongratsPopUp);
   }
 
   engine::Engine& engine() { return engine_; }
@@ -196,28 +197,6 @@ class MenuTest : public ::testing::Test {
   engine::Image* bar = nullptr;
 
  private:
-  void registerPopUp(const char* path) {
-    engine_.registerTemplate(path, [](engine::Engine& e, engine::Object* parent) {
-      engine::Object* root = e.createObject("PopUp", parent);
-      auto text = [&](const char* name, engine::Object* under) {
-        return e.createObject(name, under)->addComponent<engine::Text>();
-      };
-      engine::Object* exit = e.createObject("Exit", root);
-      engine::Text* title = text("Title", root);
-      engine::Text* msg = text("Message", root);
-      engine::Text* caption = text("Caption", root);
-      engine::Text* exitCaption = text("ExitCaption", exit);
-      root->addComponentWith<GenericPopUp>([&](GenericPopUp& p) {
-        p.popUpTitleText = title;
-        p.MsgText = msg;
-        p.ButtonText = caption;
-        p.ExitButtonText = exitCaption;
-        p.ExitButton = exit;
-      });
-      return root;
-    });
-  }
-
   engine::Engine engine_;
 };
 

@@ -1,5 +1,5 @@
-// The button click of the in-level screens: heard only while sound is on and
-// the audio controller exists.
+// The button click of every screen, menus and levels alike: heard only while
+// sound is on and the audio controller exists.
 #pragma once
 
 #include "progress/SoundController.h"
