@@ -110,6 +110,11 @@ engine::Button* button(engine::Object* parent, const std::string& name, const st
   return b;
 }
 
+void makeRound(engine::Button* button) {
+  if (auto* img = button ? button->getComponent<engine::Image>() : nullptr)
+    img->setSpriteId("ui/round");
+}
+
 engine::Text* caption(engine::Button* button) {
   if (!button) return nullptr;
   engine::Object* l = button->object().find("Label");
