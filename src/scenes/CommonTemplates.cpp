@@ -134,8 +134,8 @@ engine::Object* buildPopUp(engine::Engine& e, engine::Object* parent, bool ownCa
   d->addComponent<engine::Animator>()->setController(std::make_shared<PopUpAnimation>());
   engine::Text* title = ui::label(d, "Title", "", Place::topCenter(24, 660, 64), 48, true);
   engine::Text* msg = ui::label(d, "Message", "", Place::center(0, 20, 640, 180), 26);
-  engine::Button* main = ui::button(d, "MainButton", "", Place::bottomCenter(36, 280, 80));
-  engine::Button* exit = ui::button(d, "ExitButton", "EXIT", Place::bottomLeft(36, 44, 170, 64),
+  engine::Button* main = ui::button(d, "MainButton", "", Place::bottomCenter(36, 260, 80));
+  engine::Button* exit = ui::button(d, "ExitButton", "EXIT", Place::bottomLeft(36, 44, 160, 64),
                                     ui::color::kSecondary, 26);
   root->addComponentWith<GenericPopUp>([&](GenericPopUp& p) {
     p.popUpTitleText = title;

@@ -74,8 +74,7 @@ engine::Object* buildLayout(engine::Engine& e, engine::Object* parent,
 }
 
 engine::Object* dialog(engine::Object* hud, const char* name, const char* title) {
-  engine::Object* d =
-      &ui::panel(hud, name, Place::center(0, 0, 680, 380), color::kPanelSolid, false)->object();
+  engine::Object* d = &ui::dialogPanel(hud, name, Place::center(0, 0, 680, 380), false)->object();
   ui::label(d, "Title", title, Place::topCenter(30, 620, 70), 52, true);
   return d;
 }

@@ -270,8 +270,7 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
 // A dialog whose second child holds the kill count and the clock, as the level
 // controller fills it.
 engine::Object* dialog(engine::Object* hud, const std::string& name, const std::string& title) {
-  engine::Object* d =
-      &ui::panel(hud, name, Place::center(0, 0, 720, 460), color::kPanelSolid, false)->object();
+  engine::Object* d = &ui::dialogPanel(hud, name, Place::center(0, 0, 720, 460), false)->object();
   ui::label(d, "Title", title, Place::topCenter(24, 660, 70), 52, true);
   engine::Object* stats = ui::rect(d, "Stats", Place::center(0, 40, 600, 120));
   // Two columns, each centred on its quarter of the row: the value over its caption.

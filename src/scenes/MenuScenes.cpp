@@ -352,12 +352,12 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   engine::Image* rowsPanel = ui::panel(s, "Rows", Place::at({0.5f, 1}, {0, -110}, {1040, 410}));
   engine::Object* rows = &rowsPanel->object();
   engine::Object* notEnough =
-      &ui::panel(s, "NotEnoughCoins", Place::center(0, 0, 600, 300), color::kPanelSolid)->object();
+      &ui::dialogPanel(s, "NotEnoughCoins", Place::center(0, 0, 600, 300))->object();
   ui::label(notEnough, "Message", "NOT ENOUGH CASH", Place::center(0, 40, 560, 80), 36, true);
   engine::Button* notEnoughOk =
       ui::button(notEnough, "OkButton", "OK", Place::bottomCenter(30, 200, 70));
   engine::Object* video =
-      &ui::panel(s, "VideoPanel", Place::center(0, 0, 600, 300), color::kPanelSolid)->object();
+      &ui::dialogPanel(s, "VideoPanel", Place::center(0, 0, 600, 300))->object();
   ui::label(video, "Message", "WATCH A VIDEO FOR FREE CASH", Place::center(0, 40, 560, 80), 30,
             true);
   engine::Button* videoWatch =
@@ -509,9 +509,8 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   engine::Object* cashScreen = buildCashStore(c, m);
 
   // Settings and quit panels.
-  engine::Object* settings = &ui::panel(m.canvas, "SettingsPanel", Place::center(0, -20, 640, 380),
-                                        color::kPanelSolid, false)
-                                  ->object();
+  engine::Object* settings =
+      &ui::dialogPanel(m.canvas, "SettingsPanel", Place::center(0, -20, 640, 380), false)->object();
   ui::label(settings, "Title", "SETTINGS", Place::topCenter(20, 560, 60), 44, true);
   engine::Button* music =
       ui::button(settings, "MusicButton", "MUSIC", Place::center(-140, 10, 240, 90));
@@ -520,8 +519,7 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   engine::Button* closeSettings = ui::button(settings, "CloseButton", "CLOSE",
                                              Place::bottomCenter(24, 220, 70), color::kSecondary);
   engine::Object* exitPanel =
-      &ui::panel(m.canvas, "ExitPanel", Place::center(0, -20, 640, 320), color::kPanelSolid, false)
-           ->object();
+      &ui::dialogPanel(m.canvas, "ExitPanel", Place::center(0, -20, 640, 320), false)->object();
   ui::label(exitPanel, "Message", "DO YOU WANT TO QUIT?", Place::center(0, 50, 580, 80), 36, true);
   engine::Button* yes =
       ui::button(exitPanel, "YesButton", "YES", Place::bottomLeft(60, 30, 220, 80));

@@ -89,6 +89,9 @@ engine::Image* backdrop(engine::Object* parent, const std::string& name, engine:
 // A panel: brown, with a gold edge (drawn by its sprite; it adds no children).
 engine::Image* panel(engine::Object* parent, const std::string& name, const Place& place,
                      engine::Color color = color::kPanel, bool active = true);
+// A dialog: a panel drawn over a dimmed screen (the dimmer needs no object of its own).
+engine::Image* dialogPanel(engine::Object* parent, const std::string& name, const Place& place,
+                           bool active = true);
 // A picture (an icon).
 engine::Image* image(engine::Object* parent, const std::string& name, const Place& place,
                      const std::string& sprite, engine::Color color = color::kText);

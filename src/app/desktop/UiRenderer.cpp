@@ -282,11 +282,14 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
           engine::Color ring = shade(c, 0.7f);
           dl->AddCircle(centre, r - 1.5f * scale, toU32(ring), 40, 3.0f * scale);
         } else {
+          // A dialog dims the screen behind it first.
+          if (img->spriteId() == "ui/dialog")
+            dl->AddRectFilled({0, 0}, ImGui::GetIO().DisplaySize, toU32({0, 0, 0, 0.45f * fade}));
           dl->AddRectFilled(min, max, toU32(c), rounding);
           // Panels, and large dark pictures that act as panels, carry the gold
           // edge of the game's frames; a backdrop filling the screen does not.
-          const bool framed =
-              img->spriteId() == "ui/panel" || (w > 240 && h > 160 && c.a > 0.6f && c.r < 0.4f);
+          const bool framed = img->spriteId() == "ui/panel" || img->spriteId() == "ui/dialog" ||
+                              (w > 240 && h > 160 && c.a > 0.6f && c.r < 0.4f);
           if (!button && !backdrop && framed)
             dl->AddRect(min, max, toU32(hexColor(0xE0B04A)), rounding, 0, 3.0f * scale);
         }
