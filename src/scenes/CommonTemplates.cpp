@@ -155,10 +155,14 @@ engine::Object* buildHouseAd(engine::Engine& e, engine::Object* parent) {
   engine::Object* root = ui::canvas(e, "HouseAdBanner", 50, parent);
   engine::Object* banner = ui::rect(root, "Banner", Place::bottomCenter(12, 728, 90));
   auto* picture = banner->addComponent<engine::Image>();
+  // Behind the banner's picture, in the game's panel colour, so its white caption reads.
+  picture->setColor(ui::color::kPanelSolid);
   auto* open = banner->addComponent<engine::Button>();
-  ui::label(banner, "Label", "PLAY NOW", Place::at({1, 0.5f}, {-90, 0}, {160, 40}), 24, true);
+  ui::label(banner, "Label", "PLAY NOW", Place::at({1, 0.5f}, {-24, 0}, {160, 40}), 24, true);
+  // The close button on the banner's top-right corner.
   engine::Button* close =
-      ui::button(root, "CloseButton", "X", Place::bottomCenter(70, 40, 40), ui::color::kDark, 24);
+      ui::button(root, "CloseButton", "X", Place{{0.5f, 0.0f}, {364, 102}, {40, 40}, {0.5f, 0.5f}},
+                 ui::color::kDark, 24);
   root->addComponentWith<CustomAdsURL>([&](CustomAdsURL& u) {
     u.graphicImage = picture;
     u.connectButtons(open, close);
