@@ -273,14 +273,14 @@ engine::Object* dialog(engine::Object* hud, const std::string& name, const std::
   engine::Object* d = &ui::dialogPanel(hud, name, Place::center(0, 0, 720, 460), false)->object();
   ui::label(d, "Title", title, Place::topCenter(24, 660, 70), 52, true);
   engine::Object* stats = ui::rect(d, "Stats", Place::center(0, 40, 600, 120));
-  // Two columns, each centred on its quarter of the row: the value over its caption.
-  auto column = [](float x, float y, float w, float h, float pivotY) {
-    return Place{{x, pivotY}, {0, pivotY > 0 ? 0.0f : 10.0f}, {w, h}, {0.5f, pivotY}};
-  };
-  ui::label(stats, "Kills", "0", column(0.25f, 0.5f, 260, 60, 0.5f), 34, true);
-  ui::label(stats, "Time", "", column(0.75f, 0.5f, 260, 60, 0.5f), 34, true);
-  ui::label(stats, "KillsCaption", "KILLS", column(0.25f, 0, 260, 30, 0), 22);
-  ui::label(stats, "TimeCaption", "TIME", column(0.75f, 0, 260, 30, 0), 22);
+  // Two columns, each centred on its quarter of the row: the value in the middle,
+  // its caption along the bottom.
+  auto value = [](float x) { return Place{{x, 0.5f}, {0, 0}, {260, 60}, {0.5f, 0.5f}}; };
+  auto under = [](float x) { return Place{{x, 0.0f}, {0, 10}, {260, 30}, {0.5f, 0.0f}}; };
+  ui::label(stats, "Kills", "0", value(0.25f), 34, true);
+  ui::label(stats, "Time", "", value(0.75f), 34, true);
+  ui::label(stats, "KillsCaption", "KILLS", under(0.25f), 22);
+  ui::label(stats, "TimeCaption", "TIME", under(0.75f), 22);
   return d;
 }
 
