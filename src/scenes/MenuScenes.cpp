@@ -225,17 +225,17 @@ void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIContr
     a->model = g.avatar;
     a->look = g.look;
     engine::Object* view = e.createObject(g.name, views);
-    view->transform().setLocalPosition({x - 1.5f, 1.6f, -6.0f});
+    view->transform().setLocalPosition({x - 1.5f, 1.6f, -6.5f});
     // Looking past the model so that it stands in the carousel, right of the level grid.
-    view->transform().setLocalRotation(engine::Quat::fromEuler(8, -13, 0));
+    view->transform().setLocalRotation(engine::Quat::fromEuler(8, -14, 0));
     carousel.AllAnimals.emplace_back(model);
     carousel.pos.emplace_back(view);
     x += 8.0f;
   }
   engine::Object* camObject = e.createObject("StoreCamera");
   camObject->setTag(engine::Camera::kMainCameraTag);
-  camObject->transform().setPosition({-1.5f, 1.6f, -6.0f});
-  camObject->transform().setRotation(engine::Quat::fromEuler(8, -13, 0));
+  camObject->transform().setPosition({-1.5f, 1.6f, -6.5f});
+  camObject->transform().setRotation(engine::Quat::fromEuler(8, -14, 0));
   carousel.cam = camObject->addComponent<engine::Camera>();
 }
 
@@ -294,9 +294,9 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
 
   engine::Object* car = ui::rect(s, "Carousel", Place::at({1, 0.5f}, {-40, -10}, {560, 470}));
   engine::Button* prev = ui::button(
-      car, "PreviousButton", "<", Place::at({0, 0.5f}, {50, 40}, {80, 120}), color::kSecondary, 48);
+      car, "PreviousButton", "<", Place::at({0, 0.5f}, {10, 40}, {80, 120}), color::kSecondary, 48);
   engine::Button* next = ui::button(
-      car, "NextButton", ">", Place::at({1, 0.5f}, {-50, 40}, {80, 120}), color::kSecondary, 48);
+      car, "NextButton", ">", Place::at({1, 0.5f}, {-10, 40}, {80, 120}), color::kSecondary, 48);
   // The price over the model, the buy button under it.
   engine::Object* price = &ui::panel(car, "Price", Place::topCenter(10, 220, 56))->object();
   price->getComponent<engine::Image>()->setRaycastTarget(false);
