@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"
@@ -118,15 +119,23 @@ engine::Object* buildPopUp(engine::Engine& e, engine::Object* parent, bool ownCa
   if (ownCanvas) {
     ui::backdrop(root, "Dim", ui::color::kDim);
   } else {
+    // Opened under an object outside every canvas (the menu's navigator), the
+    // popup is drawn and tapped as a canvas of its own, above the screens.
+    if (!parent || !parent->getComponentInParent<engine::Canvas>()) {
+      auto* own = root->addComponent<engine::Canvas>();
+      own->setReferenceSize(ui::kReference);
+      own->setSortOrder(40);
+    }
     root->addComponent<engine::Image>()->setColor(ui::color::kDim);
   }
-  engine::Image* dialog = ui::panel(root, "Dialog", Place::center(0, 0, 720, 420));
+  engine::Image* dialog =
+      ui::panel(root, "Dialog", Place::center(0, 0, 720, 420), ui::color::kPanelSolid);
   engine::Object* d = &dialog->object();
   d->addComponent<engine::Animator>()->setController(std::make_shared<PopUpAnimation>());
   engine::Text* title = ui::label(d, "Title", "", Place::topCenter(24, 660, 64), 48, true);
   engine::Text* msg = ui::label(d, "Message", "", Place::center(0, 20, 640, 180), 26);
-  engine::Button* main = ui::button(d, "MainButton", "", Place::bottomCenter(36, 280, 80));
-  engine::Button* exit = ui::button(d, "ExitButton", "EXIT", Place::bottomLeft(36, 36, 180, 64),
+  engine::Button* main = ui::button(d, "MainButton", "", Place::bottomCenter(36, 260, 80));
+  engine::Button* exit = ui::button(d, "ExitButton", "EXIT", Place::bottomLeft(36, 44, 160, 64),
                                     ui::color::kSecondary, 26);
   root->addComponentWith<GenericPopUp>([&](GenericPopUp& p) {
     p.popUpTitleText = title;
@@ -146,10 +155,14 @@ engine::Object* buildHouseAd(engine::Engine& e, engine::Object* parent) {
   engine::Object* root = ui::canvas(e, "HouseAdBanner", 50, parent);
   engine::Object* banner = ui::rect(root, "Banner", Place::bottomCenter(12, 728, 90));
   auto* picture = banner->addComponent<engine::Image>();
+  // Behind the banner's picture, in the game's panel colour, so its white caption reads.
+  picture->setColor(ui::color::kPanelSolid);
   auto* open = banner->addComponent<engine::Button>();
-  ui::label(banner, "Label", "PLAY NOW", Place::at({1, 0.5f}, {-90, 0}, {160, 40}), 24, true);
+  ui::label(banner, "Label", "PLAY NOW", Place::at({1, 0.5f}, {-24, 0}, {160, 40}), 24, true);
+  // The close button on the banner's top-right corner.
   engine::Button* close =
-      ui::button(root, "CloseButton", "X", Place::bottomCenter(70, 40, 40), ui::color::kDark, 24);
+      ui::button(root, "CloseButton", "X", Place{{0.5f, 0.0f}, {364, 102}, {40, 40}, {0.5f, 0.5f}},
+                 ui::color::kDark, 24);
   root->addComponentWith<CustomAdsURL>([&](CustomAdsURL& u) {
     u.graphicImage = picture;
     u.connectButtons(open, close);

@@ -74,8 +74,7 @@ engine::Object* buildLayout(engine::Engine& e, engine::Object* parent,
 }
 
 engine::Object* dialog(engine::Object* hud, const char* name, const char* title) {
-  engine::Object* d =
-      &ui::panel(hud, name, Place::center(0, 0, 680, 380), color::kPanel, false)->object();
+  engine::Object* d = &ui::dialogPanel(hud, name, Place::center(0, 0, 680, 380), false)->object();
   ui::label(d, "Title", title, Place::topCenter(30, 620, 70), 52, true);
   return d;
 }
@@ -165,6 +164,9 @@ void buildDriving(engine::Engine& e) {
   camObject->addComponentWith<ThirdPersonOrbitCamBasic>([&](ThirdPersonOrbitCamBasic& o) {
     o.player = jeep;
     o.fieldTouch = look;
+    // Behind and above the jeep, so the road ahead shows over its roof.
+    o.pivotOffset = {0.0f, 1.2f, 0.0f};
+    o.camOffset = {0.0f, 2.0f, -9.0f};
   });
 
   engine::Object* levelObject = e.createObject("DrivingLevel");

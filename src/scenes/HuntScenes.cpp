@@ -270,14 +270,17 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
 // A dialog whose second child holds the kill count and the clock, as the level
 // controller fills it.
 engine::Object* dialog(engine::Object* hud, const std::string& name, const std::string& title) {
-  engine::Object* d =
-      &ui::panel(hud, name, Place::center(0, 0, 720, 460), color::kPanel, false)->object();
+  engine::Object* d = &ui::dialogPanel(hud, name, Place::center(0, 0, 720, 460), false)->object();
   ui::label(d, "Title", title, Place::topCenter(24, 660, 70), 52, true);
   engine::Object* stats = ui::rect(d, "Stats", Place::center(0, 40, 600, 120));
-  ui::label(stats, "Kills", "0", Place::at({0.25f, 0.5f}, {0, 0}, {260, 60}), 34, true);
-  ui::label(stats, "Time", "", Place::at({0.75f, 0.5f}, {0, 0}, {260, 60}), 34, true);
-  ui::label(stats, "KillsCaption", "KILLS", Place::at({0.25f, 0}, {0, 10}, {260, 30}), 22);
-  ui::label(stats, "TimeCaption", "TIME", Place::at({0.75f, 0}, {0, 10}, {260, 30}), 22);
+  // Two columns, each centred on its quarter of the row: the value in the middle,
+  // its caption along the bottom.
+  auto value = [](float x) { return Place{{x, 0.5f}, {0, 0}, {260, 60}, {0.5f, 0.5f}}; };
+  auto under = [](float x) { return Place{{x, 0.0f}, {0, 10}, {260, 30}, {0.5f, 0.0f}}; };
+  ui::label(stats, "Kills", "0", value(0.25f), 34, true);
+  ui::label(stats, "Time", "", value(0.75f), 34, true);
+  ui::label(stats, "KillsCaption", "KILLS", under(0.25f), 22);
+  ui::label(stats, "TimeCaption", "TIME", under(0.75f), 22);
   return d;
 }
 
@@ -341,18 +344,19 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
                                    Place::topLeft(0, static_cast<float>(i) * 62.0f, 340, 56))
                              ->object();
     ui::image(p, "Icon", Place::at({0, 0.5f}, {30, 0}, {44, 44}), "icons/none");
-    ui::label(p, "Label", "", Place::at({0, 0.5f}, {200, 0}, {260, 48}), 24, true,
+    ui::label(p, "Label", "", Place::at({0, 0.5f}, {86, 0}, {244, 48}), 24, true,
               engine::TextAlignment::MiddleLeft);
     panels.emplace_back(p);
   }
-  engine::Text* total = ui::label(hud.canvas, "TotalTarget", "", Place::topLeft(20, 270, 200, 40),
-                                  26, true, engine::TextAlignment::MiddleLeft);
+  // The targets left, under the clock.
+  engine::Text* total =
+      ui::label(hud.canvas, "TotalTarget", "", Place::topCenter(78, 200, 36), 26, true);
   engine::Text* clock = ui::label(hud.canvas, "Clock", "", Place::topCenter(20, 200, 56), 44, true);
   engine::Object* health = ui::rect(hud.canvas, "Health", Place::topRight(120, 24, 300, 40));
   hud.healthFill =
-      ui::bar(health, "HealthBar", Place::center(-40, 0, 220, 28), color::kHealth, 1.0f);
+      ui::bar(health, "HealthBar", Place::at({0, 0.5f}, {0, 0}, {210, 28}), color::kHealth, 1.0f);
   hud.healthText =
-      ui::label(health, "Text", "100%", Place::at({1, 0.5f}, {-40, 0}, {80, 36}), 24, true);
+      ui::label(health, "Text", "100%", Place::at({1, 0.5f}, {0, 0}, {84, 36}), 24, true);
 
   engine::Object* controls =
       ui::rect(hud.canvas, "Controls", Place{{0, 0}, {0, 0}, ui::kReference, {0, 0}});
@@ -373,6 +377,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   std::vector<engine::Ref<engine::Object>> gameBtns{engine::Ref<engine::Object>(stick)};
   for (const Tap& t : taps) {
     engine::Button* b = ui::button(controls, t.name, t.caption, t.place, color::kButton, 26);
+    ui::makeRound(b);
     auto* tap = b->object().addComponentWith<VirtualButtonTap>(
         [&](VirtualButtonTap& v) { v.button = t.button; });
     engine::Ref<VirtualButtonTap> ref(tap);
@@ -382,23 +387,25 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
     gameBtns.emplace_back(&b->object());
   }
   engine::Button* grenade =
-      ui::button(controls, "GrenadeButton", "GRENADE", Place::bottomRight(200, 220, 130, 90),
-                 color::kSecondary, 22);
+      ui::button(controls, "GrenadeButton", "GRENADE", Place::bottomRight(210, 215, 110, 110),
+                 color::kSecondary, 18);
+  ui::makeRound(grenade);
   engine::Button* pause = ui::button(controls, "PauseButton", "II", Place::topRight(20, 20, 80, 80),
                                      color::kSecondary, 32);
   engine::Button* offer = ui::button(controls, "GrenadeOfferButton", "+1 GRENADE",
-                                     Place::bottomRight(200, 320, 130, 60), color::kSecondary, 18);
+                                     Place::bottomRight(195, 335, 140, 50), color::kSecondary, 18);
   for (engine::Button* b : {grenade, pause, offer}) gameBtns.emplace_back(&b->object());
   engine::Object* minimapFrame =
-      ui::rect(hud.canvas, "MinimapFrame", Place::bottomRight(440, 20, 180, 180));
+      ui::rect(hud.canvas, "MinimapFrame", Place::topRight(20, 120, 170, 170));
   auto* minimap = minimapFrame->addComponent<engine::Minimap>();
   minimap->setRadius(70.0f);
 
   engine::Object* complete = dialog(hud.canvas, "CompleteDialog", "LEVEL COMPLETE");
   engine::Object* rewardRow = ui::rect(complete, "Reward", Place::center(0, -60, 400, 50));
-  ui::label(rewardRow, "Caption", "REWARD", Place::at({0, 0.5f}, {80, 0}, {160, 44}), 28, true);
-  engine::Text* reward =
-      ui::label(rewardRow, "Amount", "0", Place::at({1, 0.5f}, {-100, 0}, {200, 44}), 34, true);
+  ui::label(rewardRow, "Caption", "REWARD", Place::center(-100, 0, 190, 44), 28, true,
+            engine::TextAlignment::MiddleRight);
+  engine::Text* reward = ui::label(rewardRow, "Amount", "0", Place::center(100, 0, 190, 44), 34,
+                                   true, engine::TextAlignment::MiddleLeft);
   engine::Button* next =
       ui::button(complete, "NextButton", "NEXT", Place::bottomRight(50, 30, 240, 84));
   engine::Button* home1 = ui::button(complete, "HomeButton", "HOME",

@@ -96,8 +96,8 @@ void openMenu(engine::Button* b, MainUIController* nav, std::string_view id) {
 
 // The coin counter at the top right of a screen.
 engine::Text* coinCounter(engine::Object* screen) {
-  engine::Image* box = ui::panel(screen, "Coins", Place::topRight(120, 20, 240, 60));
-  ui::image(&box->object(), "Icon", Place::at({0, 0.5f}, {34, 0}, {40, 40}), "icons/coin",
+  engine::Image* box = ui::panel(screen, "Coins", Place::topRight(20, 20, 240, 60));
+  ui::image(&box->object(), "Icon", Place::at({0, 0.5f}, {16, 0}, {40, 40}), "icons/coin",
             color::kGold);
   return ui::label(&box->object(), "Amount", "0", Place::at({1, 0.5f}, {-20, 0}, {160, 50}), 28,
                    true, engine::TextAlignment::MiddleRight);
@@ -160,11 +160,11 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
   ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(100, 900, 90), 56, true);
   coins = coinCounter(s);
   engine::Button* basic =
-      ui::button(s, "BasicMissionButton", c.missions[0].name, Place::center(0, 110, 440, 100));
+      ui::button(s, "BasicMissionButton", c.missions[0].name, Place::center(0, 112, 440, 96));
   engine::Button* advanced =
-      ui::button(s, "AdvancedMissionButton", c.missions[1].name, Place::center(0, -10, 440, 100));
+      ui::button(s, "AdvancedMissionButton", c.missions[1].name, Place::center(0, 0, 440, 96));
   engine::Button* modes = ui::button(s, "ModesButton", "MORE MODES",
-                                     Place::center(0, -130, 440, 90), color::kSecondary);
+                                     Place::center(0, -110, 440, 90), color::kSecondary);
   // The bottom row, left to right: ANIMALS, STORE, SAFARI DRIVE, FREE CASH, DAILY BONUS.
   engine::Button* store = ui::button(s, "StoreButton", "ANIMALS",
                                      Place::bottomLeft(40, 40, 200, 90), color::kSecondary);
@@ -180,11 +180,13 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
   engine::Button* privacy = ui::button(s, "PrivacyButton", "PRIVACY",
                                        Place::topLeft(440, 20, 180, 64), color::kSecondary, 26);
   engine::Button* quit =
-      ui::button(s, "QuitButton", "QUIT", Place::topRight(380, 20, 140, 64), color::kSecondary, 26);
+      ui::button(s, "QuitButton", "QUIT", Place::topRight(280, 20, 140, 64), color::kSecondary, 26);
   drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomLeft(480, 40, 260, 90),
                      color::kSecondary);
-  noAds = &ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(120, 92, 240, 36), 22, true)
-               ->object();
+  engine::Text* badge =
+      ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(20, 86, 240, 32), 22, true);
+  badge->setColor({0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});  // dark on the sand
+  noAds = &badge->object();
 
   bindClick(basic, m.nav, call("MainUIController", "SelectAndLoadBasicMission"),
             [](MainUIController& n) { n.SelectAndLoadBasicMission(); });
@@ -216,20 +218,24 @@ void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIContr
   for (const content::Gun& g : c.characters.guns) {
     engine::Object* model = e.createObject(g.name, stage);
     model->transform().setLocalPosition({x, 0, 0});
+    // Turned three-quarters toward the camera.
+    model->transform().setLocalRotation(engine::Quat::fromEuler(0, 230, 0));
     auto* a = model->addComponent<Appearance>();
     a->kind = Appearance::Kind::Character;
     a->model = g.avatar;
     a->look = g.look;
     engine::Object* view = e.createObject(g.name, views);
-    view->transform().setLocalPosition({x - 1.5f, 1.6f, -5.0f});
-    view->transform().setLocalRotation(engine::Quat::fromEuler(8, 15, 0));
+    view->transform().setLocalPosition({x - 1.5f, 1.6f, -6.5f});
+    // Looking past the model so that it stands in the carousel, right of the level grid.
+    view->transform().setLocalRotation(engine::Quat::fromEuler(8, -14, 0));
     carousel.AllAnimals.emplace_back(model);
     carousel.pos.emplace_back(view);
     x += 8.0f;
   }
   engine::Object* camObject = e.createObject("StoreCamera");
   camObject->setTag(engine::Camera::kMainCameraTag);
-  camObject->transform().setPosition({-1.5f, 1.6f, -5.0f});
+  camObject->transform().setPosition({-1.5f, 1.6f, -6.5f});
+  camObject->transform().setRotation(engine::Quat::fromEuler(8, -14, 0));
   carousel.cam = camObject->addComponent<engine::Camera>();
 }
 
@@ -271,9 +277,10 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
       levelButtonsList.push_back(b);
     }
     engine::Object* reward = ui::rect(grid, "Reward", Place::bottomLeft(30, 20, 300, 50));
-    ui::label(reward, "Caption", "REWARD", Place::at({0, 0.5f}, {60, 0}, {120, 40}), 24, true);
-    g.CashText =
-        ui::label(reward, "Amount", "0", Place::at({0, 0.5f}, {200, 0}, {140, 40}), 28, true);
+    ui::label(reward, "Caption", "REWARD", Place::at({0, 0.5f}, {0, 0}, {130, 40}), 24, true,
+              engine::TextAlignment::MiddleLeft);
+    g.CashText = ui::label(reward, "Amount", "0", Place::at({0, 0.5f}, {135, 0}, {130, 40}), 28,
+                           true, engine::TextAlignment::MiddleLeft);
   });
   for (size_t i = 0; i < levelButtonsList.size(); ++i) {
     int level = static_cast<int>(i);
@@ -287,15 +294,21 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
 
   engine::Object* car = ui::rect(s, "Carousel", Place::at({1, 0.5f}, {-40, -10}, {560, 470}));
   engine::Button* prev = ui::button(
-      car, "PreviousButton", "<", Place::at({0, 0.5f}, {50, 40}, {80, 120}), color::kSecondary, 48);
+      car, "PreviousButton", "<", Place::at({0, 0.5f}, {10, 40}, {80, 120}), color::kSecondary, 48);
   engine::Button* next = ui::button(
-      car, "NextButton", ">", Place::at({1, 0.5f}, {-50, 40}, {80, 120}), color::kSecondary, 48);
-  engine::Object* price = ui::rect(car, "Price", Place::bottomCenter(110, 300, 50));
-  ui::image(price, "Icon", Place::at({0, 0.5f}, {30, 0}, {40, 40}), "icons/coin", color::kGold);
+      car, "NextButton", ">", Place::at({1, 0.5f}, {-10, 40}, {80, 120}), color::kSecondary, 48);
+  // The price over the model, the buy button under it.
+  engine::Object* price = &ui::panel(car, "Price", Place::topCenter(10, 220, 56))->object();
+  price->getComponent<engine::Image>()->setRaycastTarget(false);
+  ui::image(price, "Icon", Place::center(-65, 0, 40, 40), "icons/coin", color::kGold);
   engine::Text* priceText =
-      ui::label(price, "Amount", "0", Place::at({0, 0.5f}, {160, 0}, {200, 44}), 30, true);
+      ui::label(price, "Amount", "0", Place::center(25, 0, 140, 44), 30, true);
   engine::Button* buy = ui::button(car, "BuyButton", "BUY", Place::bottomCenter(20, 260, 80));
   engine::Button* start = ui::button(car, "StartButton", "START", Place::bottomCenter(20, 260, 80));
+  // The animal on show first is the one played, owned: its buy button and price
+  // stay hidden until the carousel shows one to buy.
+  buy->object().setActive(false);
+  price->setActive(false);
   engine::Button* back =
       ui::button(s, "BackButton", "BACK", Place::bottomLeft(40, 20, 200, 70), color::kSecondary);
 
@@ -336,14 +349,15 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   ui::backdrop(s, "Background", {0.36f, 0.29f, 0.19f, 1.0f});
   ui::label(s, "Title", "STORE", Place::topCenter(24, 600, 64), 48, true);
   engine::Text* balance = coinCounter(s);
-  engine::Image* rowsPanel = ui::panel(s, "Rows", Place::at({0.5f, 1}, {0, -110}, {1040, 440}));
+  engine::Image* rowsPanel = ui::panel(s, "Rows", Place::at({0.5f, 1}, {0, -110}, {1040, 410}));
   engine::Object* rows = &rowsPanel->object();
   engine::Object* notEnough =
-      &ui::panel(s, "NotEnoughCoins", Place::center(0, 0, 600, 300))->object();
+      &ui::dialogPanel(s, "NotEnoughCoins", Place::center(0, 0, 600, 300))->object();
   ui::label(notEnough, "Message", "NOT ENOUGH CASH", Place::center(0, 40, 560, 80), 36, true);
   engine::Button* notEnoughOk =
       ui::button(notEnough, "OkButton", "OK", Place::bottomCenter(30, 200, 70));
-  engine::Object* video = &ui::panel(s, "VideoPanel", Place::center(0, 0, 600, 300))->object();
+  engine::Object* video =
+      &ui::dialogPanel(s, "VideoPanel", Place::center(0, 0, 600, 300))->object();
   ui::label(video, "Message", "WATCH A VIDEO FOR FREE CASH", Place::center(0, 40, 560, 80), 30,
             true);
   engine::Button* videoWatch =
@@ -358,17 +372,18 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
     float y = 20;
     for (const content::Gun& g : c.characters.guns) {
       engine::Object* row = ui::rect(rows, g.name, Place::topLeft(20, y, 1000, 56));
-      ui::label(row, "Name", g.name, Place::at({0, 0.5f}, {140, 0}, {260, 48}), 28, true,
+      ui::label(row, "Name", g.name, Place::at({0, 0.5f}, {40, 0}, {300, 48}), 28, true,
                 engine::TextAlignment::MiddleLeft);
       engine::Text* priceText = ui::label(row, "Price", std::to_string(g.price),
-                                          Place::at({0, 0.5f}, {430, 0}, {160, 48}), 28);
+                                          Place::at({0, 0.5f}, {380, 0}, {180, 48}), 28, false,
+                                          engine::TextAlignment::MiddleLeft);
       engine::Button* buy = ui::button(
-          row, "BuyButton", "BUY", Place::at({1, 0.5f}, {-330, 0}, {180, 52}), color::kButton, 26);
+          row, "BuyButton", "BUY", Place::at({1, 0.5f}, {-220, 0}, {180, 52}), color::kButton, 26);
       engine::Button* equip =
-          ui::button(row, "EquipButton", "EQUIP", Place::at({1, 0.5f}, {-130, 0}, {180, 52}),
+          ui::button(row, "EquipButton", "EQUIP", Place::at({1, 0.5f}, {-20, 0}, {180, 52}),
                      color::kSecondary, 26);
       engine::Object* equipped = &ui::label(row, "Equipped", "EQUIPPED",
-                                            Place::at({1, 0.5f}, {-130, 0}, {180, 52}), 24, true)
+                                            Place::at({1, 0.5f}, {-20, 0}, {180, 52}), 24, true)
                                       ->object();
       w.WeaponPriceText.emplace_back(priceText);
       w.WeaponBuyBtn.emplace_back(&buy->object());
@@ -394,9 +409,9 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   ui::label(grenades, "Caption",
             std::to_string(c.characters.grenadeCount) + " GRENADES FOR " +
                 std::to_string(c.characters.grenadePrice),
-            Place::at({0, 0.5f}, {260, 0}, {500, 56}), 30, true, engine::TextAlignment::MiddleLeft);
+            Place::at({0, 0.5f}, {60, 0}, {600, 56}), 30, true, engine::TextAlignment::MiddleLeft);
   engine::Button* buyGrenades =
-      ui::button(grenades, "BuyButton", "BUY", Place::at({1, 0.5f}, {-130, 0}, {220, 64}));
+      ui::button(grenades, "BuyButton", "BUY", Place::at({1, 0.5f}, {-40, 0}, {220, 64}));
   bindClick(buyGrenades, list, call("WeaponSelectionUI", "PurchaseGrenade"),
             [](WeaponSelectionUI& w) { w.PurchaseGrenade(); });
   engine::Button* watch = ui::button(s, "WatchVideoButton", "FREE CASH",
@@ -431,7 +446,8 @@ void buildDailyBonus(engine::Engine& e, const content::Content& c, MainMenuParts
   engine::Object* bonusCanvas = ui::canvas(e, "DailyBonusCanvas", 20, nullptr, false);
   ui::backdrop(bonusCanvas, "Dim", color::kDim);
   engine::Object* window =
-      &ui::panel(bonusCanvas, "Window", Place::center(0, 0, 1100, 520))->object();
+      &ui::panel(bonusCanvas, "Window", Place::center(0, 0, 1100, 520), color::kPanelSolid)
+           ->object();
   ui::label(window, "Title", "DAILY BONUS", Place::topCenter(20, 900, 64), 48, true);
   engine::Object* days = ui::rect(window, "Days", Place::center(0, 0, 1040, 260));
   engine::Button* close = ui::button(window, "CloseButton", "CLOSE",
@@ -444,7 +460,7 @@ void buildDailyBonus(engine::Engine& e, const content::Content& c, MainMenuParts
       const content::DailyReward& r = c.dailyRewards[i];
       engine::Button* b = ui::button(
           days, "Day" + std::to_string(i + 1), "DAY " + std::to_string(i + 1),
-          Place::at({0, 0.5f}, {width * (static_cast<float>(i) + 0.5f), 30}, {width - 16, 150}),
+          Place::at({0, 0.5f}, {width * static_cast<float>(i) + 8, 30}, {width - 16, 150}),
           color::kButton, 24);
       engine::Text* l = ui::label(&b->object(), "Reward", std::to_string(r.reward) + " " + r.unit,
                                   Place::bottomCenter(-70, width, 40), 22, true);
@@ -494,8 +510,7 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
 
   // Settings and quit panels.
   engine::Object* settings =
-      &ui::panel(m.canvas, "SettingsPanel", Place::center(0, 0, 640, 380), color::kPanel, false)
-           ->object();
+      &ui::dialogPanel(m.canvas, "SettingsPanel", Place::center(0, -20, 640, 380), false)->object();
   ui::label(settings, "Title", "SETTINGS", Place::topCenter(20, 560, 60), 44, true);
   engine::Button* music =
       ui::button(settings, "MusicButton", "MUSIC", Place::center(-140, 10, 240, 90));
@@ -504,8 +519,7 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   engine::Button* closeSettings = ui::button(settings, "CloseButton", "CLOSE",
                                              Place::bottomCenter(24, 220, 70), color::kSecondary);
   engine::Object* exitPanel =
-      &ui::panel(m.canvas, "ExitPanel", Place::center(0, 0, 640, 320), color::kPanel, false)
-           ->object();
+      &ui::dialogPanel(m.canvas, "ExitPanel", Place::center(0, -20, 640, 320), false)->object();
   ui::label(exitPanel, "Message", "DO YOU WANT TO QUIT?", Place::center(0, 50, 580, 80), 36, true);
   engine::Button* yes =
       ui::button(exitPanel, "YesButton", "YES", Place::bottomLeft(60, 30, 220, 80));
@@ -608,7 +622,7 @@ void buildLevelSelection(engine::Engine& e, const content::Content& c) {
     missionButtons.emplace_back(b, c.missions[i].name);
   }
   engine::Object* panel =
-      &ui::panel(canvas, "MissionPanel", Place::at({1, 0.5f}, {-40, 0}, {780, 520}))->object();
+      &ui::panel(canvas, "MissionPanel", Place::at({1, 0.5f}, {-40, 20}, {780, 470}))->object();
   engine::Text* name = ui::label(panel, "Name", "", Place::topCenter(24, 700, 60), 40, true);
   engine::Text* counter = ui::label(panel, "Level", "", Place::topCenter(90, 300, 44), 30, true);
   engine::Text* objective =
@@ -617,6 +631,10 @@ void buildLevelSelection(engine::Engine& e, const content::Content& c) {
                                engine::TextAlignment::MiddleLeft);
   engine::Text* cash = ui::label(panel, "Cash", "", Place::bottomRight(40, 110, 300, 44), 28, true,
                                  engine::TextAlignment::MiddleRight);
+  ui::label(panel, "XpCaption", "XP", Place::bottomLeft(40, 154, 300, 30), 22, false,
+            engine::TextAlignment::MiddleLeft);
+  ui::label(panel, "CashCaption", "REWARD", Place::bottomRight(40, 154, 300, 30), 22, false,
+            engine::TextAlignment::MiddleRight);
   engine::Button* prev = ui::button(panel, "PreviousButton", "<",
                                     Place::bottomLeft(40, 24, 120, 70), color::kSecondary, 40);
   engine::Button* next = ui::button(panel, "NextButton", ">", Place::bottomRight(40, 24, 120, 70),

@@ -44,8 +44,9 @@ engine::Object* buildPause(engine::Object* parent) {
   engine::Button* home =
       ui::button(body, "HomeButton", "HOME", Place::center(0, -120, 320, 80), color::kSecondary);
   engine::Object* sens = ui::rect(body, "Sensitivity", Place::bottomCenter(24, 480, 40));
-  ui::label(sens, "Caption", "LOOK SPEED", Place::at({0, 0.5f}, {80, 0}, {160, 36}), 22, true);
-  auto* slider = ui::rect(sens, "Slider", Place::at({1, 0.5f}, {-150, 0}, {280, 24}))
+  ui::label(sens, "Caption", "LOOK SPEED", Place::at({0, 0.5f}, {0, 0}, {170, 36}), 22, true,
+            engine::TextAlignment::MiddleLeft);
+  auto* slider = ui::rect(sens, "Slider", Place::at({1, 0.5f}, {0, 0}, {290, 24}))
                      ->addComponent<engine::Slider>();
   Loading l = loadingScreen(root);
   auto* base = root->addComponentWith<BaseUI>([&](BaseUI& b) {

@@ -69,6 +69,13 @@ engine::Image* panel(engine::Object* parent, const std::string& name, const Plac
   return img;
 }
 
+engine::Image* dialogPanel(engine::Object* parent, const std::string& name, const Place& place,
+                           bool active) {
+  engine::Image* img = panel(parent, name, place, color::kPanelSolid, active);
+  img->setSpriteId("ui/dialog");
+  return img;
+}
+
 engine::Image* image(engine::Object* parent, const std::string& name, const Place& place,
                      const std::string& sprite, engine::Color color) {
   engine::Object* o = rect(parent, name, place);
@@ -108,6 +115,11 @@ engine::Button* button(engine::Object* parent, const std::string& name, const st
   t->setAlignment(engine::TextAlignment::MiddleCenter);
   t->setColor(color::kText);
   return b;
+}
+
+void makeRound(engine::Button* button) {
+  if (auto* img = button ? button->getComponent<engine::Image>() : nullptr)
+    img->setSpriteId("ui/round");
 }
 
 engine::Text* caption(engine::Button* button) {

@@ -25,6 +25,8 @@ inline constexpr engine::Vec2 kReference{1280.0f, 720.0f};
 
 namespace color {
 inline constexpr engine::Color kPanel{0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 0.88f};
+// A panel opened over a busy screen without a dimmer: nothing shows through it.
+inline constexpr engine::Color kPanelSolid{0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f};
 inline constexpr engine::Color kEdge{0xE0 / 255.0f, 0xB0 / 255.0f, 0x4A / 255.0f, 1.0f};
 inline constexpr engine::Color kButton{0xE8 / 255.0f, 0x89 / 255.0f, 0x2B / 255.0f, 1.0f};
 inline constexpr engine::Color kSecondary{0x5E / 255.0f, 0x7F / 255.0f, 0x3A / 255.0f, 1.0f};
@@ -87,6 +89,9 @@ engine::Image* backdrop(engine::Object* parent, const std::string& name, engine:
 // A panel: brown, with a gold edge (drawn by its sprite; it adds no children).
 engine::Image* panel(engine::Object* parent, const std::string& name, const Place& place,
                      engine::Color color = color::kPanel, bool active = true);
+// A dialog: a panel drawn over a dimmed screen (the dimmer needs no object of its own).
+engine::Image* dialogPanel(engine::Object* parent, const std::string& name, const Place& place,
+                           bool active = true);
 // A picture (an icon).
 engine::Image* image(engine::Object* parent, const std::string& name, const Place& place,
                      const std::string& sprite, engine::Color color = color::kText);
@@ -98,6 +103,8 @@ engine::Text* label(engine::Object* parent, const std::string& name, const std::
 // operation with the script's own connect function.
 engine::Button* button(engine::Object* parent, const std::string& name, const std::string& caption,
                        const Place& place, engine::Color color = color::kButton, int fontSize = 30);
+// Draws a button made by button() as a circle in its square (the level's controls).
+void makeRound(engine::Button* button);
 // The caption of a button made by button().
 engine::Text* caption(engine::Button* button);
 // A bar: a dark track with a filled child "Fill", returned; `fill` 0..1.

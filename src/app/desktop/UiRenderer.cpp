@@ -57,6 +57,87 @@ void radialFill(ImDrawList* dl, ImVec2 min, ImVec2 max, float amount, ImU32 col)
   dl->PopClipRect();
 }
 
+// A kind's icon, a coin or a padlock, drawn in the icon's square.
+void drawIcon(ImDrawList* dl, ImVec2 min, ImVec2 max, const std::string& name, float fade) {
+  ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
+  float r = std::min(max.x - min.x, max.y - min.y) / 2;
+  auto col = [fade](engine::Color c) {
+    c.a *= fade;
+    return toU32(c);
+  };
+  if (name == "coin") {
+    dl->AddCircleFilled(centre, r, col(hexColor(0x9C6F1E)), 28);
+    dl->AddCircleFilled(centre, r * 0.8f, col(hexColor(0xE0B04A)), 28);
+    dl->AddCircleFilled(centre, r * 0.45f, col(hexColor(0xF2CF72)), 20);
+    return;
+  }
+  if (name == "lock") {
+    const float t = std::max(2.0f, r * 0.16f);
+    ImU32 metal = col(hexColor(0xEDE3CF));
+    dl->PathArcTo({centre.x, centre.y - r * 0.12f}, r * 0.42f, engine::kPi, 2 * engine::kPi, 16);
+    dl->PathStroke(metal, 0, t);
+    dl->AddLine({centre.x - r * 0.42f, centre.y - r * 0.12f},
+                {centre.x - r * 0.42f, centre.y + r * 0.05f}, metal, t);
+    dl->AddLine({centre.x + r * 0.42f, centre.y - r * 0.12f},
+                {centre.x + r * 0.42f, centre.y + r * 0.05f}, metal, t);
+    dl->AddRectFilled({centre.x - r * 0.68f, centre.y}, {centre.x + r * 0.68f, centre.y + r * 0.9f},
+                      metal, r * 0.15f);
+    dl->AddCircleFilled({centre.x, centre.y + r * 0.38f}, r * 0.13f, col(hexColor(0x3B2A1A)), 12);
+    return;
+  }
+  if (name == "none" || name.empty()) return;
+  // A kind's icon: a disc in the animal's coat with its accent round it.
+  const CreatureLook* kind = lookForText(name);
+  engine::Color coat = kind ? kind->body : engine::Color{0.85f, 0.8f, 0.7f, 1};
+  engine::Color ring = kind ? kind->accent : engine::Color{0.3f, 0.25f, 0.2f, 1};
+  dl->AddCircleFilled(centre, r, col(ring), 28);
+  dl->AddCircleFilled(centre, r * 0.78f, col(coat), 28);
+}
+
+// An on-screen stick: its ring and its knob (`height` flips the kit's y-up pixels).
+void drawStick(ImDrawList* dl, const engine::StickWidget& s, int height, float fade) {
+  ImVec2 c{s.centre().x, static_cast<float>(height) - s.centre().y};
+  dl->AddCircleFilled(c, s.radius(), toU32({59 / 255.0f, 42 / 255.0f, 26 / 255.0f, 0.43f * fade}),
+                      40);
+  dl->AddCircle(c, s.radius(), toU32({224 / 255.0f, 176 / 255.0f, 74 / 255.0f, 0.7f * fade}), 40,
+                3.0f);
+  engine::Vec2 k = s.knobOffset();
+  dl->AddCircleFilled({c.x + k.x, c.y - k.y}, s.radius() * 0.42f,
+                      toU32({232 / 255.0f, 137 / 255.0f, 43 / 255.0f, 0.86f * fade}), 32);
+}
+
+// The minimap: a round top-down view in its frame, turning with the player
+// (forward is up), the player as an arrow, animals as dots in their kind's colour.
+void drawMinimap(ImDrawList* dl, const engine::Minimap& map, ImVec2 min, ImVec2 max, float fade) {
+  const engine::MinimapView& v = map.view();
+  if (!v.hasTarget) return;
+  ImVec2 c{(min.x + max.x) / 2, (min.y + max.y) / 2};
+  float rad = std::min(max.x - min.x, max.y - min.y) / 2;
+  dl->AddCircleFilled(c, rad, toU32({59 / 255.0f, 42 / 255.0f, 26 / 255.0f, 0.78f * fade}), 48);
+  engine::Color edge = hexColor(0xE0B04A);
+  edge.a *= fade;
+  dl->AddCircle(c, rad, toU32(edge), 48, 3.0f);
+  for (const engine::MinimapBlip& blip : v.blips) {
+    if (blip.mapPosition.x * blip.mapPosition.x + blip.mapPosition.y * blip.mapPosition.y > 1.0f)
+      continue;
+    static const char* kKinds[] = {"cow",     "zebra", "goat",    "sheep", "buffalo",
+                                   "hunter",  "pig",   "gazelle", "deer",  "rhinoceros",
+                                   "cheetah", "bear",  "elephant"};
+    const CreatureLook* look =
+        blip.kind >= 0 && blip.kind < 13 ? lookForText(kKinds[blip.kind]) : nullptr;
+    engine::Color dot = look ? look->body : engine::Color{0.9f, 0.9f, 0.9f, 1};
+    if (blip.kind == 5) dot = {0.85f, 0.2f, 0.15f, 1};  // hunters stand out in red
+    dot.a *= fade;
+    ImVec2 p{c.x + blip.mapPosition.x * rad * 0.92f, c.y - blip.mapPosition.y * rad * 0.92f};
+    dl->AddCircleFilled(p, std::max(3.0f, rad * 0.05f), toU32({0.08f, 0.05f, 0.03f, 0.86f * fade}),
+                        12);
+    dl->AddCircleFilled(p, std::max(2.0f, rad * 0.035f), toU32(dot), 12);
+  }
+  float s = rad * 0.09f;
+  dl->AddTriangleFilled({c.x, c.y - s * 1.4f}, {c.x - s, c.y + s}, {c.x + s, c.y + s},
+                        toU32({1, 1, 1, 0.94f * fade}));
+}
+
 }  // namespace
 
 std::string findUiFont(bool bold) {
@@ -150,7 +231,7 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
     if (auto* img = o.getComponent<engine::Image>(); img && img->enabled()) {
       engine::Color c = img->color();
       if (button && !clickable)
-        c = greyed(c);
+        c = {0x7D / 255.0f, 0x6F / 255.0f, 0x60 / 255.0f, c.a};  // the disabled colour
       else if (button && hover && pressed_)
         c = shade(c, 0.78f);
       else if (button && hover)
@@ -159,6 +240,8 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
       if (c.a > 0.001f) {
         if (img->type() == engine::ImageType::Filled && img->fillAmount() < 0.999f) {
           float f = img->fillAmount();
+          // A button that fills as it charges shows its empty part greyed.
+          if (button) dl->AddRectFilled(min, max, toU32(greyed(c), 0.8f), rounding);
           switch (img->fillMethod()) {
             case engine::FillMethod::Horizontal:
               if (f > 0) dl->AddRectFilled(min, {min.x + w * f, max.y}, toU32(c), rounding * 0.5f);
@@ -171,20 +254,43 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
               break;
           }
         } else if (img->spriteId().rfind("icons/", 0) == 0) {
-          // A kind's icon: a disc in the animal's coat with its accent round it.
-          const CreatureLook* kind = lookForText(img->spriteId().substr(6));
+          drawIcon(dl, min, max, img->spriteId().substr(6), fade);
+        } else if (img->spriteId() == "ui/stick") {
+          // The stick's picture: the working stick placed on it, or its ring alone.
+          bool placed = false;
+          if (auto* kit = e.findSystem<engine::TouchJoystickKit>()) {
+            for (const auto& st : kit->sticks()) {
+              float sx = st.centre().x, sy = static_cast<float>(height) - st.centre().y;
+              if (sx < min.x || sx > max.x || sy < min.y || sy > max.y) continue;
+              drawStick(dl, st, height, fade);
+              sticksDrawn_.push_back(&st);
+              placed = true;
+            }
+          }
+          if (!placed) {
+            ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
+            float r = std::min(w, h) * 0.45f;
+            dl->AddCircleFilled(centre, r, toU32(c), 40);
+            dl->AddCircle(centre, r, toU32({224 / 255.0f, 176 / 255.0f, 74 / 255.0f, 0.7f * fade}),
+                          40, 3.0f);
+          }
+        } else if (img->spriteId() == "ui/round") {
+          // A round button.
           ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
           float r = std::min(w, h) / 2;
-          engine::Color coat = kind ? kind->body : engine::Color{0.85f, 0.8f, 0.7f, 1};
-          engine::Color ring = kind ? kind->accent : engine::Color{0.3f, 0.25f, 0.2f, 1};
-          coat.a *= fade;
-          ring.a *= fade;
-          dl->AddCircleFilled(centre, r, toU32(ring), 28);
-          dl->AddCircleFilled(centre, r * 0.78f, toU32(coat), 28);
+          dl->AddCircleFilled(centre, r, toU32(c), 40);
+          engine::Color ring = shade(c, 0.7f);
+          dl->AddCircle(centre, r - 1.5f * scale, toU32(ring), 40, 3.0f * scale);
         } else {
+          // A dialog dims the screen behind it first.
+          if (img->spriteId() == "ui/dialog")
+            dl->AddRectFilled({0, 0}, ImGui::GetIO().DisplaySize, toU32({0, 0, 0, 0.45f * fade}));
           dl->AddRectFilled(min, max, toU32(c), rounding);
-          // Large dark panels carry the gold edge of the game's frames.
-          if (!button && w > 240 && h > 160 && c.a > 0.6f && c.r < 0.4f)
+          // Panels, and large dark pictures that act as panels, carry the gold
+          // edge of the game's frames; a backdrop filling the screen does not.
+          const bool framed = img->spriteId() == "ui/panel" || img->spriteId() == "ui/dialog" ||
+                              (w > 240 && h > 160 && c.a > 0.6f && c.r < 0.4f);
+          if (!button && !backdrop && framed)
             dl->AddRect(min, max, toU32(hexColor(0xE0B04A)), rounding, 0, 3.0f * scale);
         }
       }
@@ -201,6 +307,7 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
     if (auto* sb = o.getComponent<engine::Scrollbar>(); sb && sb->enabled()) {
       float size = std::clamp(sb->size(), 0.05f, 1.0f);
       bool vertical = h > w;
+      dl->AddRectFilled(min, max, toU32({0.08f, 0.06f, 0.04f, 0.6f * fade}), std::min(w, h) * 0.5f);
       if (vertical) {
         float th = h * size, y = min.y + (h - th) * (1.0f - sb->value());
         dl->AddRectFilled({min.x, y}, {max.x, y + th}, IM_COL32(224, 176, 74, 200), w * 0.4f);
@@ -209,6 +316,8 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
         dl->AddRectFilled({x, min.y}, {x + tw, max.y}, IM_COL32(224, 176, 74, 200), h * 0.4f);
       }
     }
+    if (auto* map = o.getComponent<engine::Minimap>(); map && map->enabled())
+      drawMinimap(dl, *map, min, max, fade);
     if (auto* t = o.getComponent<engine::Text>(); t && t->enabled() && !t->text().empty()) {
       float px = static_cast<float>(t->fontSize()) * scale;
       bool bold =
@@ -256,49 +365,9 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
 
-  std::vector<engine::Canvas*> roots;
-  for (auto* c : e.findObjectsOfType<engine::Canvas>())
-    if (c->isRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](auto* a, auto* b) { return a->sortOrder() < b->sortOrder(); });
-  for (auto* c : roots) drawTree(e, *c, c->object(), height, dl);
-
-  // The minimap: a round top-down view in its frame, turning with the
-  // player (forward is up), the player as an arrow, animals as dots in their
-  // kind's colour.
-  for (auto* map : e.findObjectsOfType<engine::Minimap>()) {
-    const engine::MinimapView& v = map->view();
-    auto* rect = map->object().getComponent<engine::RectLayout>();
-    auto* canvas = map->object().getComponentInParent<engine::Canvas>();
-    if (!v.hasTarget || !rect || !canvas) continue;
-    engine::Rect r = rect->worldRect();
-    engine::Vec2 a = canvas->canvasToScreen({r.x, r.y});
-    engine::Vec2 b = canvas->canvasToScreen({r.x + r.width, r.y + r.height});
-    ImVec2 c{(a.x + b.x) / 2, static_cast<float>(height) - (a.y + b.y) / 2};
-    float rad = std::min(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2;
-    dl->AddCircleFilled(c, rad, IM_COL32(59, 42, 26, 200), 48);
-    dl->AddCircle(c, rad, toU32(hexColor(0xE0B04A)), 48, 3.0f);
-    for (const engine::MinimapBlip& blip : v.blips) {
-      if (blip.mapPosition.x * blip.mapPosition.x + blip.mapPosition.y * blip.mapPosition.y > 1.0f)
-        continue;
-      static const char* kKinds[] = {"cow",     "zebra", "goat",    "sheep", "buffalo",
-                                     "hunter",  "pig",   "gazelle", "deer",  "rhinoceros",
-                                     "cheetah", "bear",  "elephant"};
-      const CreatureLook* look =
-          blip.kind >= 0 && blip.kind < 13 ? lookForText(kKinds[blip.kind]) : nullptr;
-      engine::Color dot = look ? look->body : engine::Color{0.9f, 0.9f, 0.9f, 1};
-      if (blip.kind == 5) dot = {0.85f, 0.2f, 0.15f, 1};  // hunters stand out in red
-      ImVec2 p{c.x + blip.mapPosition.x * rad * 0.92f, c.y - blip.mapPosition.y * rad * 0.92f};
-      dl->AddCircleFilled(p, std::max(3.0f, rad * 0.05f), IM_COL32(20, 14, 8, 220), 12);
-      dl->AddCircleFilled(p, std::max(2.0f, rad * 0.035f), toU32(dot), 12);
-    }
-    float s = rad * 0.09f;
-    dl->AddTriangleFilled({c.x, c.y - s * 1.4f}, {c.x - s, c.y + s}, {c.x + s, c.y + s},
-                          IM_COL32(255, 255, 255, 240));
-  }
-
   // Off-screen indicators: an arrow at the screen's edge toward each target
-  // out of view, a marker over it when in view, in its style's colour.
+  // out of view, a marker over it when in view, in its style's colour; beneath
+  // the interface, so a dialog covers them.
   for (auto* ind : e.findObjectsOfType<engine::OffScreenIndicator>()) {
     for (const engine::IndicatorState& st : ind->indicators()) {
       if (!st.visible || !st.target) continue;
@@ -323,16 +392,20 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
     }
   }
 
-  // The kits' on-screen sticks and buttons, when the scene uses them.
+  sticksDrawn_.clear();
+  std::vector<engine::Canvas*> roots;
+  for (auto* c : e.findObjectsOfType<engine::Canvas>())
+    if (c->isRootCanvas()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](auto* a, auto* b) { return a->sortOrder() < b->sortOrder(); });
+  for (auto* c : roots) drawTree(e, *c, c->object(), height, dl);
+
+  // The kits' on-screen sticks not drawn with a picture and buttons, when the scene uses them.
   if (auto* kit = e.findSystem<engine::TouchJoystickKit>()) {
-    for (const auto& s : kit->sticks()) {
-      ImVec2 c{s.centre().x, static_cast<float>(height) - s.centre().y};
-      dl->AddCircleFilled(c, s.radius(), IM_COL32(59, 42, 26, 110), 40);
-      dl->AddCircle(c, s.radius(), IM_COL32(224, 176, 74, 180), 40, 3.0f);
-      engine::Vec2 k = s.knobOffset();
-      dl->AddCircleFilled({c.x + k.x, c.y - k.y}, s.radius() * 0.42f, IM_COL32(232, 137, 43, 220),
-                          32);
-    }
+    // Sticks drawn with their picture are not drawn again.
+    for (const auto& s : kit->sticks())
+      if (std::find(sticksDrawn_.begin(), sticksDrawn_.end(), &s) == sticksDrawn_.end())
+        drawStick(dl, s, height, 1.0f);
     for (const auto& b : kit->buttons()) {
       engine::Rect r = b.area();
       ImVec2 c{r.x + r.width / 2, static_cast<float>(height) - (r.y + r.height / 2)};

@@ -16,6 +16,7 @@ namespace engine {
 class Canvas;
 class Engine;
 class Object;
+class StickWidget;
 }  // namespace engine
 
 namespace savanna::desktop {
@@ -50,6 +51,8 @@ class UiRenderer {
   bool backend_ = false;
   float pointerX_ = -1, pointerY_ = -1;
   bool pressed_ = false;
+  // The sticks drawn this frame with their picture.
+  std::vector<const engine::StickWidget*> sticksDrawn_;
 };
 
 // The DejaVu Sans file (regular or bold) found on this system, or "".
