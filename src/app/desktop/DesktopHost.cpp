@@ -421,6 +421,7 @@ void Host::placeStick() {
   engine::Engine& eng = session_.engine();
   auto& kit = engine::TouchJoystickKit::of(eng);
   engine::Object* pad = eng.findObject("HUD/Controls/Joystick");
+  if (!pad) pad = eng.findObject("DrivingHUD/Controls/Joystick");
   auto* rect = pad ? pad->getComponent<engine::RectLayout>() : nullptr;
   auto* canvas = pad ? pad->getComponentInParent<engine::Canvas>() : nullptr;
   if (!rect || !canvas || !pad->activeInHierarchy()) {
