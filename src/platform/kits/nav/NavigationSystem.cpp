@@ -347,7 +347,9 @@ void NavigationSystem::stepCrowd(double dt) {
       a.lastRotation_ = Quat::angleAxis(a.yaw_, Vec3::up());
       t.setPositionAndRotation(pos, a.lastRotation_);
       a.lastRotation_ = t.rotation();
-    } else {
+    } else if (!(pos == a.lastWritten_)) {
+      // A standing agent leaves its transform alone, so its colliders are not
+      // placed again.
       t.setPosition(pos);
     }
     a.lastWritten_ = t.position();
