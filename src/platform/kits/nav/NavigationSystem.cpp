@@ -40,6 +40,11 @@ Vec3 vec(const float* f) {
   return {f[0], f[1], f[2]};
 }
 
+// The avoidance's look-ahead (seconds), and how near, in the two radii, a
+// neighbour counts as in the way.
+constexpr float kAvoidHorizon = 2.5f;
+constexpr float kAvoidReach = 1.5f;
+
 void setAvoidanceParams(dtCrowd& crowd) {
   // None, low, medium, high: more sampling costs more and steers more smoothly.
   const unsigned char divs[4] = {5, 5, 5, 7};
@@ -52,7 +57,7 @@ void setAvoidanceParams(dtCrowd& crowd) {
     p.weightCurVel = 0.75f;
     p.weightSide = 0.75f;
     p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
+    p.horizTime = kAvoidHorizon;
     p.gridSize = 33;
     p.adaptiveDivs = divs[i];
     p.adaptiveRings = rings[i];
@@ -75,6 +80,31 @@ struct NavigationSystem::Crowd {
 };
 
 namespace {
+
+// Whether `ag`, going on as it goes (or as it wants to), would come within
+// reach of one of its neighbours before the avoidance's time horizon. One that
+// is near but moving away, or standing beside a standing agent, needs no
+// steering round (the crowd's separation keeps them apart).
+bool onCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag) {
+  for (int i = 0; i < ag.nneis; ++i) {
+    const dtCrowdAgent* other = crowd.getAgent(ag.neis[i].idx);
+    if (!other) continue;
+    const float dx = other->npos[0] - ag.npos[0], dz = other->npos[2] - ag.npos[2];
+    const float reach = kAvoidReach * (ag.params.radius + other->params.radius);
+    const float reach2 = reach * reach;
+    if (dx * dx + dz * dz <= reach2) return true;
+    for (const float* v : {ag.vel, ag.dvel}) {
+      // The closest approach of the two, seen from the other.
+      const float wx = v[0] - other->vel[0], wz = v[2] - other->vel[2];
+      const float w2 = wx * wx + wz * wz;
+      if (w2 < 1e-6f) continue;
+      const float t = std::clamp((dx * wx + dz * wz) / w2, 0.0f, kAvoidHorizon);
+      const float cx = dx - wx * t, cz = dz - wz * t;
+      if (cx * cx + cz * cz <= reach2) return true;
+    }
+  }
+  return false;
+}
 
 dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   dtCrowdAgentParams p;
@@ -300,11 +330,11 @@ void NavigationSystem::stepCrowd(double dt) {
       a.paramsDirty_ = false;
     }
     // Avoidance samples velocities whether or not anyone is near; it runs only
-    // for agents that had neighbours on the last step (walls are kept off by
-    // the path itself).
+    // for agents that, on the last step, had a neighbour they were closing on
+    // (walls are kept off by the path itself).
     if (a.avoidance() != NavAvoidance::None) {
       dtCrowdAgent* ag = crowd_->crowd->getEditableAgent(a.slot_);
-      if (ag->nneis > 0) {
+      if (onCollisionCourse(*crowd_->crowd, *ag)) {
         ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
       } else {
         ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
