@@ -31,6 +31,13 @@ Vec3 groundPoint(const NavMesh& mesh, Vec3 p);
 
 namespace {
 
+// The shortest neighbour search of an agent (m). The crowd files its agents in
+// a grid of cells three times the radius it is made for; cells twice that
+// range across keep each search to four cells, where small ones spread it
+// over nine or more.
+constexpr float kMinQueryRange = 2.5f;
+constexpr float kGridRadius = 2.0f * kMinQueryRange / 3.0f;
+
 // Points searched for agents and destinations.
 constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kMinArrival = 0.05f;
@@ -114,7 +121,7 @@ dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   p.maxAcceleration = a.acceleration();
   p.maxSpeed = a.speed();
   // Neighbours within this range are avoided and, closer still, kept apart.
-  p.collisionQueryRange = std::max(a.radius() * 6.0f, 2.5f);
+  p.collisionQueryRange = std::max(a.radius() * 6.0f, kMinQueryRange);
   p.pathOptimizationRange = std::max(a.radius() * 15.0f, 6.0f);
   p.separationWeight = 1.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -209,7 +216,8 @@ void NavigationSystem::rebuildCrowd(int capacity, float maxRadius) {
   crowd_->crowd = dtAllocCrowd();
   crowd_->capacity = capacity;
   crowd_->maxRadius = maxRadius;
-  if (!crowd_->crowd || !crowd_->crowd->init(capacity, maxRadius, navkit::detourMesh(*mesh_))) {
+  if (!crowd_->crowd ||
+      !crowd_->crowd->init(capacity, std::max(maxRadius, kGridRadius), navkit::detourMesh(*mesh_))) {
     Log::error("navigation: could not make a crowd of " + std::to_string(capacity) + " agents");
     crowd_.reset();
     byCrowdSlot_.clear();
