@@ -216,8 +216,8 @@ void NavigationSystem::rebuildCrowd(int capacity, float maxRadius) {
   crowd_->crowd = dtAllocCrowd();
   crowd_->capacity = capacity;
   crowd_->maxRadius = maxRadius;
-  if (!crowd_->crowd ||
-      !crowd_->crowd->init(capacity, std::max(maxRadius, kGridRadius), navkit::detourMesh(*mesh_))) {
+  if (!crowd_->crowd || !crowd_->crowd->init(capacity, std::max(maxRadius, kGridRadius),
+                                             navkit::detourMesh(*mesh_))) {
     Log::error("navigation: could not make a crowd of " + std::to_string(capacity) + " agents");
     crowd_.reset();
     byCrowdSlot_.clear();
