@@ -23,6 +23,8 @@ constexpr float kMaxQueryDistance = 10000.0f;
 // Bullet keeps contact points until they are this far apart (its breaking
 // threshold is 0.02 m); closer than this counts as touching.
 constexpr float kTouchDistance = 0.005f;
+// How far ahead of a moving box the broadphase leaves room, in the box's half sizes.
+constexpr float kBroadphasePrediction = 1.0f;
 
 enum EventKind { kBegin, kStay, kEnd };
 
@@ -243,7 +245,13 @@ void BulletScene::makeWorld() {
   if (world_) return;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto broadphase = std::make_unique<btDbvtBroadphase>();
+  // A box that moved is re-filed in the broadphase with room ahead of it (its
+  // own half size in the direction it went), so a walker is re-filed every
+  // dozen steps instead of every other one. Pairs are found a little early;
+  // what touches is still decided by the shapes.
+  broadphase->setVelocityPrediction(kBroadphasePrediction);
+  broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), config_.get());

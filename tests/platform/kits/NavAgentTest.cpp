@@ -90,6 +90,10 @@ TEST(NavMeshAgent, WalksRoundTheWallToItsDestinationOnTheGround) {
   const Vec3 there = a->transform().position();
   s.run(1.0);
   EXPECT_LT(flatDistance(a->transform().position(), there), 0.05f);
+  // Come to rest, it no longer touches its transform (nothing to place again).
+  const uint32_t changes = a->transform().changeCount();
+  s.run(0.5);
+  EXPECT_EQ(a->transform().changeCount(), changes);
 }
 
 TEST(NavMeshAgent, ItsColliderIsWhereTheAgentIsWhenTheStepEnds) {

@@ -31,6 +31,13 @@ Vec3 groundPoint(const NavMesh& mesh, Vec3 p);
 
 namespace {
 
+// The shortest neighbour search of an agent (m). The crowd files its agents in
+// a grid of cells three times the radius it is made for; cells twice that
+// range across keep each search to four cells, where small ones spread it
+// over nine or more.
+constexpr float kMinQueryRange = 2.5f;
+constexpr float kGridRadius = 2.0f * kMinQueryRange / 3.0f;
+
 // Points searched for agents and destinations.
 constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kMinArrival = 0.05f;
@@ -39,6 +46,11 @@ constexpr float kStuckSpeed = 0.05f;
 Vec3 vec(const float* f) {
   return {f[0], f[1], f[2]};
 }
+
+// The avoidance's look-ahead (seconds), and how near, in the two radii, a
+// neighbour counts as in the way.
+constexpr float kAvoidHorizon = 2.5f;
+constexpr float kAvoidReach = 1.5f;
 
 void setAvoidanceParams(dtCrowd& crowd) {
   // None, low, medium, high: more sampling costs more and steers more smoothly.
@@ -52,7 +64,7 @@ void setAvoidanceParams(dtCrowd& crowd) {
     p.weightCurVel = 0.75f;
     p.weightSide = 0.75f;
     p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
+    p.horizTime = kAvoidHorizon;
     p.gridSize = 33;
     p.adaptiveDivs = divs[i];
     p.adaptiveRings = rings[i];
@@ -76,6 +88,31 @@ struct NavigationSystem::Crowd {
 
 namespace {
 
+// Whether `ag`, going on as it goes (or as it wants to), would come within
+// reach of one of its neighbours before the avoidance's time horizon. One that
+// is near but moving away, or standing beside a standing agent, needs no
+// steering round (the crowd's separation keeps them apart).
+bool onCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag) {
+  for (int i = 0; i < ag.nneis; ++i) {
+    const dtCrowdAgent* other = crowd.getAgent(ag.neis[i].idx);
+    if (!other) continue;
+    const float dx = other->npos[0] - ag.npos[0], dz = other->npos[2] - ag.npos[2];
+    const float reach = kAvoidReach * (ag.params.radius + other->params.radius);
+    const float reach2 = reach * reach;
+    if (dx * dx + dz * dz <= reach2) return true;
+    for (const float* v : {ag.vel, ag.dvel}) {
+      // The closest approach of the two, seen from the other.
+      const float wx = v[0] - other->vel[0], wz = v[2] - other->vel[2];
+      const float w2 = wx * wx + wz * wz;
+      if (w2 < 1e-6f) continue;
+      const float t = std::clamp((dx * wx + dz * wz) / w2, 0.0f, kAvoidHorizon);
+      const float cx = dx - wx * t, cz = dz - wz * t;
+      if (cx * cx + cz * cz <= reach2) return true;
+    }
+  }
+  return false;
+}
+
 dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   dtCrowdAgentParams p;
   std::memset(&p, 0, sizeof(p));
@@ -84,7 +121,7 @@ dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   p.maxAcceleration = a.acceleration();
   p.maxSpeed = a.speed();
   // Neighbours within this range are avoided and, closer still, kept apart.
-  p.collisionQueryRange = std::max(a.radius() * 6.0f, 2.5f);
+  p.collisionQueryRange = std::max(a.radius() * 6.0f, kMinQueryRange);
   p.pathOptimizationRange = std::max(a.radius() * 15.0f, 6.0f);
   p.separationWeight = 1.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -179,7 +216,8 @@ void NavigationSystem::rebuildCrowd(int capacity, float maxRadius) {
   crowd_->crowd = dtAllocCrowd();
   crowd_->capacity = capacity;
   crowd_->maxRadius = maxRadius;
-  if (!crowd_->crowd || !crowd_->crowd->init(capacity, maxRadius, navkit::detourMesh(*mesh_))) {
+  if (!crowd_->crowd || !crowd_->crowd->init(capacity, std::max(maxRadius, kGridRadius),
+                                             navkit::detourMesh(*mesh_))) {
     Log::error("navigation: could not make a crowd of " + std::to_string(capacity) + " agents");
     crowd_.reset();
     byCrowdSlot_.clear();
@@ -300,11 +338,11 @@ void NavigationSystem::stepCrowd(double dt) {
       a.paramsDirty_ = false;
     }
     // Avoidance samples velocities whether or not anyone is near; it runs only
-    // for agents that had neighbours on the last step (walls are kept off by
-    // the path itself).
+    // for agents that, on the last step, had a neighbour they were closing on
+    // (walls are kept off by the path itself).
     if (a.avoidance() != NavAvoidance::None) {
       dtCrowdAgent* ag = crowd_->crowd->getEditableAgent(a.slot_);
-      if (ag->nneis > 0) {
+      if (onCollisionCourse(*crowd_->crowd, *ag)) {
         ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
       } else {
         ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
@@ -347,7 +385,9 @@ void NavigationSystem::stepCrowd(double dt) {
       a.lastRotation_ = Quat::angleAxis(a.yaw_, Vec3::up());
       t.setPositionAndRotation(pos, a.lastRotation_);
       a.lastRotation_ = t.rotation();
-    } else {
+    } else if (!(pos == a.lastWritten_)) {
+      // A standing agent leaves its transform alone, so its colliders are not
+      // placed again.
       t.setPosition(pos);
     }
     a.lastWritten_ = t.position();
