@@ -36,6 +36,10 @@ namespace {
 // range across keep each search to four cells, where small ones spread it
 // over nine or more.
 constexpr float kMinQueryRange = 2.5f;
+// The search of an agent at a walk, and how many seconds of its speed a
+// faster agent searches ahead.
+constexpr float kWalkQueryRange = 1.2f;
+constexpr float kQuerySeconds = 0.6f;
 constexpr float kGridRadius = 2.0f * kMinQueryRange / 3.0f;
 
 // Points searched for agents and destinations.
@@ -121,7 +125,12 @@ dtCrowdAgentParams paramsOf(const NavMeshAgent& a, void* user) {
   p.maxAcceleration = a.acceleration();
   p.maxSpeed = a.speed();
   // Neighbours within this range are avoided and, closer still, kept apart.
-  p.collisionQueryRange = std::max(a.radius() * 6.0f, kMinQueryRange);
+  // It grows with the agent's speed: a walker looks a stride or two ahead, a
+  // runner as far as it goes in the avoidance's look-ahead, so a dense herd
+  // grazing costs little and a stampede still steers round itself.
+  p.collisionQueryRange =
+      std::clamp(a.speed() * kQuerySeconds, std::max(a.radius() * 3.0f, kWalkQueryRange),
+                 std::max(a.radius() * 6.0f, kMinQueryRange) * 3.0f);
   p.pathOptimizationRange = std::max(a.radius() * 15.0f, 6.0f);
   p.separationWeight = 1.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
