@@ -541,7 +541,10 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
       ui::button(tutorial, "NextButton", "NEXT", Place::bottomCenter(40, 240, 80));
   engine::Button* grant = ui::button(tutorial, "UnlockAllButton", "UNLOCK ALL",
                                      Place::bottomRight(40, 40, 280, 80), color::kSecondary);
-  auto* tut = tutorial->addComponentWith<MainMenuTutorial>([&](MainMenuTutorial& t) {
+  // The tutorial's script decides on its first frame whether to show the
+  // (hidden) tutorial layer, so it sits on an object of its own that is active.
+  engine::Object* tutorialControl = m.canvas->engine().createObject("TutorialController", m.canvas);
+  auto* tut = tutorialControl->addComponentWith<MainMenuTutorial>([&](MainMenuTutorial& t) {
     t.TutorialPanel = tutorial;
     t.AllButtons = stepObjects;
   });

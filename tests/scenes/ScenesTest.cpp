@@ -283,5 +283,24 @@ TEST(Scenes, ReachingTheFlagCompletesTheDriveAndNextPlaysTheNextLayout) {
   EXPECT_EQ(g.errors(), "");
 }
 
+// The main menu's tutorial decides on its first frame whether to show its
+// hidden layer: for an equipped id of "NON" only, and its steps then advance.
+TEST(Scenes, TheMenuTutorialShowsForTheUnsetAnimalOnly) {
+  Game g;
+  toMainMenu(g);
+  EXPECT_FALSE(g.find("MenuCanvas/Tutorial")) << "a fresh install has no equipped id, not \"NON\"";
+  g.e.prefs().setString("_Equiped", "NON");
+  g.e.loadScene("MainMenuUI");
+  g.frames(3);
+  ASSERT_TRUE(g.find("MenuCanvas/Tutorial"));
+  g.frames(60);  // each step shows after the tutorial's short pause
+  EXPECT_TRUE(g.find("MenuCanvas/Tutorial/Step1"));
+  ASSERT_TRUE(g.tap("MenuCanvas/Tutorial/NextButton"));
+  g.frames(60);
+  EXPECT_FALSE(g.find("MenuCanvas/Tutorial/Step1"));
+  EXPECT_TRUE(g.find("MenuCanvas/Tutorial/Step2"));
+  EXPECT_EQ(g.errors(), "");
+}
+
 }  // namespace
 }  // namespace scenestest
