@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 
@@ -79,6 +80,24 @@ std::optional<engine::Key> mapKey(SDL_Scancode sc) {
     default:
       return std::nullopt;
   }
+}
+
+// What Escape and the gamepad's Start press: resume when paused, else pause.
+constexpr std::initializer_list<const char*> kPauseOrResume = {
+    "BaseUI.Resume()", "PauseMenuScript.closePauseBtnClick()", "InGameUIController.PauseMenu()",
+    "PauseMenuScript.pauseBtnClick()"};
+
+// Taps the first clickable button bound to the first of `operations` that any
+// button is bound to.
+void tapFirst(engine::Engine& eng, std::initializer_list<const char*> operations) {
+  const auto buttons = app::activeButtons(eng);
+  for (const char* op : operations)
+    for (engine::Button* b : buttons)
+      for (const auto& n : b->handlerNames())
+        if (n == op && b->isClickable()) {
+          b->click();
+          return;
+        }
 }
 
 constexpr const char* kHelp =
@@ -268,15 +287,12 @@ void Host::handle(const SDL_Event& e) {
       bool down = e.type == SDL_KEYDOWN;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F1) help_ = !help_;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) stats_ = !stats_;
-      // G presses the level's grenade control, as a tap on it would.
-      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_G) {
-        for (engine::Button* b : app::activeButtons(eng))
-          for (const auto& n : b->handlerNames())
-            if (n == "GrenadeThrower.ThrowGrenade()" && b->isClickable()) {
-              b->click();
-              break;
-            }
-      }
+      // G presses the level's grenade control and Escape its pause (or, while
+      // paused, resume) control, as a tap on them would.
+      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_G)
+        tapFirst(eng, {"GrenadeThrower.ThrowGrenade()"});
+      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+        tapFirst(eng, kPauseOrResume);
       if (e.key.repeat) break;
       if (auto k = mapKey(e.key.keysym.scancode)) input.setKey(*k, down);
       break;
@@ -385,6 +401,7 @@ void Host::handle(const SDL_Event& e) {
           break;
         case SDL_CONTROLLER_BUTTON_START:
           input.setKey(engine::Key::Escape, down);
+          if (down) tapFirst(eng, kPauseOrResume);
           break;
         default:
           break;
