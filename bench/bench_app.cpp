@@ -90,10 +90,8 @@ std::unique_ptr<GameSession> menuSession() {
   auto s = GameSession::open(o, savanna::app::shippedGame(), err);
   if (!s) return nullptr;
   auto tap = [&](const std::string& op) {
-    for (auto* b : savanna::app::activeButtons(s->engine()))
-      for (const auto& n : b->handlerNames())
-        if (n == op && b->isClickable()) return b->click();
-    return false;
+    auto* b = savanna::app::clickableBoundTo(s->engine(), op);
+    return b && b->click();
   };
   for (int i = 0; i < 10; ++i) s->step();
   tap("StarterScriptConsent.AcceptBtnClicked()");
@@ -116,9 +114,9 @@ void BM_MainMenuToLoadedLevel(benchmark::State& state) {
       break;
     }
     state.ResumeTiming();
-    for (auto* b : savanna::app::activeButtons(s->engine()))
-      for (const auto& n : b->handlerNames())
-        if (n == "MainUIController.OpenMenu(\"StartGame\")" && b->isClickable()) b->click();
+    if (auto* b =
+            savanna::app::clickableBoundTo(s->engine(), "MainUIController.OpenMenu(\"StartGame\")"))
+      b->click();
     int frames = 0;
     while (frames < 600 &&
            !(s->engine().activeScene() == "GamePlay-Light" && savanna::GameManager::Instance() &&

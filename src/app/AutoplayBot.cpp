@@ -54,16 +54,11 @@ void AutoplayBot::say(const std::string& line) {
 
 bool AutoplayBot::tap(const std::string& operation) {
   if (sinceLastTap_ < kTapPause) return false;
-  for (engine::Button* b : activeButtons(session_.engine())) {
-    for (const auto& n : b->handlerNames()) {
-      if (n == operation && b->isClickable()) {
-        sinceLastTap_ = 0;
-        b->click();
-        return true;
-      }
-    }
-  }
-  return false;
+  engine::Button* b = clickableBoundTo(session_.engine(), operation);
+  if (!b) return false;
+  sinceLastTap_ = 0;
+  b->click();
+  return true;
 }
 
 void AutoplayBot::release() {

@@ -13,13 +13,17 @@ namespace savanna::app {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override) {
-  if (override && !override->empty()) return *override;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+std::optional<fs::path> userDir(const char* variable, const char* fallback) {
+  const char* xdg = std::getenv(variable);
   if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "savanna-hunt";
   const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".local" / "share" / "savanna-hunt";
+  if (home && *home) return fs::path(home) / fallback / "savanna-hunt";
   return std::nullopt;
+}
+
+std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override) {
+  if (override && !override->empty()) return *override;
+  return userDir("XDG_DATA_HOME", ".local/share");
 }
 
 DataDirLock::~DataDirLock() {

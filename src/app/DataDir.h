@@ -8,6 +8,14 @@
 
 namespace savanna::app {
 
+// The game's folder of one kind in the user's home, by the XDG rule:
+// $`variable`/savanna-hunt when that is an absolute path, otherwise
+// ~/`fallback`/savanna-hunt ("XDG_DATA_HOME" with ".local/share",
+// "XDG_CONFIG_HOME" with ".config", "XDG_CACHE_HOME" with ".cache"). Nothing
+// when no home is known either.
+[[nodiscard]] std::optional<std::filesystem::path> userDir(const char* variable,
+                                                           const char* fallback);
+
 // `override` when given; otherwise $XDG_DATA_HOME/savanna-hunt, then
 // ~/.local/share/savanna-hunt. Nothing when no home is known either.
 [[nodiscard]] std::optional<std::filesystem::path> resolveDataDir(

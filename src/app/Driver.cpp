@@ -304,7 +304,7 @@ json Driver::tapButton(std::string_view how, std::string_view what) {
       if (how == "tap-label") {
         match = labelOf(*b) == key;
       } else {
-        for (const auto& n : b->handlerNames()) match = match || n == key;
+        match = boundTo(*b, key);
       }
       if (!match) continue;
       if (b->isClickable()) {

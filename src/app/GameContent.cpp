@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include "app/DataDir.h"
 #include "scenes/ContentLoader.h"
 #include "scenes/Game.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace savanna::app {
@@ -27,11 +27,8 @@ GameSetup shippedGame(const fs::path& navCache) {
 }
 
 fs::path defaultNavCache() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "savanna-hunt" / "navmesh";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".cache" / "savanna-hunt" / "navmesh";
-  return {};
+  auto dir = userDir("XDG_CACHE_HOME", ".cache");
+  return dir ? *dir / "navmesh" : fs::path();
 }
 
 fs::path defaultContentDir(const fs::path& programPath) {

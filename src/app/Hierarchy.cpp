@@ -132,6 +132,22 @@ std::vector<engine::Button*> activeButtons(engine::Engine& engine) {
   return out;
 }
 
+bool boundTo(const engine::Button& button, std::string_view operation) {
+  for (const auto& n : button.handlerNames())
+    if (n == operation) return true;
+  return false;
+}
+
+engine::Button* clickableBoundTo(engine::Engine& engine, std::string_view operation,
+                                 bool* sawUnclickable) {
+  for (engine::Button* b : activeButtons(engine)) {
+    if (!boundTo(*b, operation)) continue;
+    if (b->isClickable()) return b;
+    if (sawUnclickable) *sawUnclickable = true;
+  }
+  return nullptr;
+}
+
 nlohmann::json dump(engine::Engine& engine, engine::Object* root) {
   nlohmann::json out = nlohmann::json::array();
   if (root) {

@@ -29,6 +29,12 @@ namespace savanna::app {
 // Every button on an active object, in hierarchy order (roots in creation
 // order, then depth-first).
 [[nodiscard]] std::vector<engine::Button*> activeButtons(engine::Engine& engine);
+// True when `button` is bound to `operation` (as the dump spells it).
+[[nodiscard]] bool boundTo(const engine::Button& button, std::string_view operation);
+// The first active, clickable button bound to `operation`, or nullptr;
+// `sawUnclickable` tells whether a matching button exists but cannot be clicked.
+[[nodiscard]] engine::Button* clickableBoundTo(engine::Engine& engine, std::string_view operation,
+                                               bool* sawUnclickable = nullptr);
 
 // The active hierarchy below `root` (every active root when null): name, path,
 // texts, image fills, interactable flags and each button's operations.

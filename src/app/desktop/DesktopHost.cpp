@@ -90,14 +90,12 @@ constexpr std::initializer_list<const char*> kPauseOrResume = {
 // Taps the first clickable button bound to the first of `operations` that any
 // button is bound to.
 void tapFirst(engine::Engine& eng, std::initializer_list<const char*> operations) {
-  const auto buttons = app::activeButtons(eng);
-  for (const char* op : operations)
-    for (engine::Button* b : buttons)
-      for (const auto& n : b->handlerNames())
-        if (n == op && b->isClickable()) {
-          b->click();
-          return;
-        }
+  for (const char* op : operations) {
+    if (engine::Button* b = app::clickableBoundTo(eng, op)) {
+      b->click();
+      return;
+    }
+  }
 }
 
 constexpr const char* kHelp =

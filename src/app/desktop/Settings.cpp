@@ -1,20 +1,17 @@
 #include "app/desktop/Settings.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include "app/DataDir.h"
 
 namespace savanna::desktop {
 
 namespace fs = std::filesystem;
 
 std::optional<fs::path> settingsFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "savanna-hunt" / "settings.json";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".config" / "savanna-hunt" / "settings.json";
-  return std::nullopt;
+  auto dir = app::userDir("XDG_CONFIG_HOME", ".config");
+  if (!dir) return std::nullopt;
+  return *dir / "settings.json";
 }
 
 DesktopSettings loadSettings(const fs::path& file, std::string& warning) {
