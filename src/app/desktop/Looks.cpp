@@ -27,9 +27,9 @@ CreatureLook make(std::string kind, Build b, unsigned body, unsigned accent, flo
   return l;
 }
 
-const std::array<CreatureLook, 19>& table() {
-  static const std::array<CreatureLook, 19> looks = [] {
-    std::array<CreatureLook, 19> t;
+const std::array<CreatureLook, 17>& table() {
+  static const std::array<CreatureLook, 17> looks = [] {
+    std::array<CreatureLook, 17> t;
     size_t i = 0;
     auto add = [&](CreatureLook l) {
       t[i++] = std::move(l);
@@ -44,7 +44,6 @@ const std::array<CreatureLook, 19>& table() {
     add(make("bear", Build::Quadruped, 0x5B4030, 0x8A6A4F, 1.6f, 0.36f, 0.55f));
     add(make("deer", Build::Quadruped, 0xB5793F, 0xEFE6D6, 1.4f, 0.55f, 0.32f))->horns = true;
     add(make("gazelle", Build::Quadruped, 0xC9965B, 0xEFE6D6, 1.3f, 0.58f, 0.3f))->horns = true;
-    add(make("gazzele", Build::Quadruped, 0xC9965B, 0xEFE6D6, 1.3f, 0.58f, 0.3f))->horns = true;
     add(make("zebra", Build::Quadruped, 0xEDEDED, 0x1E1E1E, 1.6f, 0.5f, 0.36f))->stripes = true;
     add(make("pig", Build::Quadruped, 0xD9A7A0, 0xB98580, 1.6f, 0.3f, 0.55f));
     add(make("goat", Build::Quadruped, 0xA89276, 0xD8CFC0, 1.4f, 0.48f, 0.38f))->horns = true;
@@ -56,7 +55,6 @@ const std::array<CreatureLook, 19>& table() {
     auto* hunter = add(make("hunter", Build::Upright, 0x9C8B5E, 0x2D2A26, 0.5f, 0.48f, 0.6f));
     hunter->hat = true;
     hunter->tail = false;
-    add(make("cheeta", Build::Quadruped, 0xD9A84E, 0x1E1A16, 2.1f, 0.55f, 0.28f))->stripes = true;
     return t;
   }();
   return looks;
