@@ -1,7 +1,7 @@
 #include "ads/CustomAdsURL.h"
 
-#include "level/ButtonWiring.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/ButtonWiring.h"
 
 namespace savanna {
 

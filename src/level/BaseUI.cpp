@@ -5,16 +5,16 @@
 #include <cstdint>
 
 #include "ads/UltimatePluginManager.h"
-#include "level/ButtonWiring.h"
 #include "level/GameManager.h"
 #include "level/InGameController.h"
-#include "level/LoadingProgress.h"
 #include "menus/GenericPopUp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/kits/TweenSystem.h"
 #include "platform/store/PrefStore.h"
+#include "platform/ui/ButtonWiring.h"
+#include "platform/ui/LoadingProgress.h"
 #include "platform/ui/RectLayout.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"
@@ -324,7 +324,7 @@ bool BaseUI::connectButton(engine::Button& button, std::string_view operation,
               [type = std::string(argument)](BaseUI& ui) { ui.WatchVideoButtonClicked(type); });
     return true;
   }
-  static constexpr ButtonOperation<BaseUI> kOperations[] = {
+  static constexpr engine::ButtonOperation<BaseUI> kOperations[] = {
       {"Home", &BaseUI::Home},
       {"Replay", &BaseUI::Replay},
       {"LoadNextLevel", &BaseUI::LoadNextLevel},

@@ -4,15 +4,15 @@
 #include <exception>
 
 #include "ads/UltimatePluginManager.h"
-#include "level/ButtonWiring.h"
 #include "level/LevelManager.h"
-#include "level/LoadingProgress.h"
-#include "level/Shown.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/kits/Minimap.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonWiring.h"
+#include "platform/ui/LoadingProgress.h"
+#include "platform/ui/Shown.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/ClickSound.h"
 #include "progress/MissionManager.h"

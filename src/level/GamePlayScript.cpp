@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "level/ButtonWiring.h"
-#include "level/LoadingProgress.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/ButtonWiring.h"
+#include "platform/ui/LoadingProgress.h"
 
 namespace savanna {
 
@@ -167,7 +167,7 @@ std::string GamePlayScript::toMinuteSeconds(float time) {
 }
 
 bool GamePlayScript::connectButton(engine::Button& button, std::string_view operation) {
-  static constexpr ButtonOperation<GamePlayScript> kOperations[] = {
+  static constexpr engine::ButtonOperation<GamePlayScript> kOperations[] = {
       {"NextButtonClicked", &GamePlayScript::NextButtonClicked},
       {"restartButtonClicked", &GamePlayScript::restartButtonClicked},
       {"HomeButtonClicked", &GamePlayScript::HomeButtonClicked},

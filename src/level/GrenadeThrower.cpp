@@ -1,11 +1,11 @@
 #include "level/GrenadeThrower.h"
 
-#include "level/ButtonWiring.h"
 #include "level/Grenade.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonWiring.h"
 #include "progress/AnimalsStoreController.h"
 
 namespace savanna {

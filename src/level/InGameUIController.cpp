@@ -1,13 +1,13 @@
 #include "level/InGameUIController.h"
 
 #include <string>
-#include "level/Shown.h"
+#include "platform/ui/Shown.h"
 
 #include "ads/UltimatePluginManager.h"
 #include "level/BaseUI.h"
-#include "level/ButtonWiring.h"
 #include "level/InGameController.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/ButtonWiring.h"
 #include "progress/ClickSound.h"
 #include "progress/MissionManager.h"
 
@@ -100,7 +100,7 @@ void InGameUIController::ResumeGameAfterVideo() {
 }
 
 bool InGameUIController::connectButton(engine::Button& button, std::string_view operation) {
-  static constexpr ButtonOperation<InGameUIController> kOperations[] = {
+  static constexpr engine::ButtonOperation<InGameUIController> kOperations[] = {
       {"PauseMenu", &InGameUIController::PauseMenu},
       {"Home", &InGameUIController::Home},
       {"OpenGrenadeVideoPanel", &InGameUIController::OpenGrenadeVideoPanel},

@@ -1,9 +1,9 @@
 #include "level/PauseMenuScript.h"
 
 #include "ads/UltimatePluginManager.h"
-#include "level/ButtonWiring.h"
-#include "level/LoadingProgress.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/ButtonWiring.h"
+#include "platform/ui/LoadingProgress.h"
 #include "progress/ClickSound.h"
 
 namespace savanna {
@@ -44,7 +44,7 @@ engine::Sequence PauseMenuScript::LoadingLevel(std::string name) {
 }
 
 bool PauseMenuScript::connectButton(engine::Button& button, std::string_view operation) {
-  static constexpr ButtonOperation<PauseMenuScript> kOperations[] = {
+  static constexpr engine::ButtonOperation<PauseMenuScript> kOperations[] = {
       {"pauseBtnClick", &PauseMenuScript::pauseBtnClick},
       {"closePauseBtnClick", &PauseMenuScript::closePauseBtnClick},
       {"HomeButtonClicked", &PauseMenuScript::HomeButtonClicked},

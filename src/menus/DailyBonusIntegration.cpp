@@ -1,12 +1,12 @@
 #include "menus/DailyBonusIntegration.h"
 
-#include "level/Shown.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/kits/DailyRewards.h"
+#include "platform/ui/Shown.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/StoreManager.h"
 

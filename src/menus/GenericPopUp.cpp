@@ -1,10 +1,10 @@
 #include "menus/GenericPopUp.h"
 
 #include "ads/UltimatePluginManager.h"
-#include "level/ButtonWiring.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/ui/ButtonWiring.h"
 #include "platform/ui/UiGroup.h"
 #include "progress/ClickSound.h"
 

@@ -3,8 +3,6 @@
 #include <exception>
 
 #include "ads/UltimatePluginManager.h"
-#include "level/LoadingProgress.h"
-#include "level/Shown.h"
 #include "menus/AnimalUIController.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MenuButtons.h"
@@ -12,6 +10,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
+#include "platform/ui/LoadingProgress.h"
+#include "platform/ui/Shown.h"
 #include "progress/GameLinks.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"

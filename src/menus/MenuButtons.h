@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "level/ButtonWiring.h"
+#include "platform/ui/ButtonWiring.h"
 #include "progress/ClickSound.h"
 
 namespace savanna {

@@ -1,11 +1,11 @@
 #include "menus/MissionSelectionUI.h"
 
-#include "level/Shown.h"
 #include "menus/GenericPopUp.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuButtons.h"
 #include "menus/MissionPanel.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Shown.h"
 #include "progress/MissionManager.h"
 
 namespace savanna {

@@ -1,7 +1,7 @@
 #include "menus/StoreController.h"
 
 #include <string>
-#include "level/Shown.h"
+#include "platform/ui/Shown.h"
 
 #include "progress/SoundController.h"
 #include "progress/StoreManager.h"

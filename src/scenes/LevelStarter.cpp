@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/UltimatePluginManager.h"
-#include "level/LoadingProgress.h"
 #include "menus/MenuButtons.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/LoadingProgress.h"
 #include "progress/MissionManager.h"
 
 namespace savanna::scenes {

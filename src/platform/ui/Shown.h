@@ -5,10 +5,10 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
-namespace savanna {
+namespace engine {
 
-inline void setShown(const engine::Ref<engine::Object>& object, bool on) {
-  if (engine::Object* o = object.get()) o->setActive(on);
+inline void setShown(const Ref<Object>& object, bool on) {
+  if (Object* o = object.get()) o->setActive(on);
 }
 
-}  // namespace savanna
+}  // namespace engine

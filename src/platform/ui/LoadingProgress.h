@@ -9,16 +9,16 @@
 #include "platform/core/Sequence.h"
 #include "platform/ui/Image.h"
 
-namespace savanna {
+namespace engine {
 
 // Every `interval` seconds of real time until `load` is done, its progress as
 // `bar`'s fill (no bar, no fill); done at once for a load that already is.
-inline engine::Sequence showLoadProgress(std::shared_ptr<engine::AsyncSceneLoad> load,
-                                         engine::Ref<engine::Image> bar, double interval = 0.1) {
+inline Sequence showLoadProgress(std::shared_ptr<AsyncSceneLoad> load, Ref<Image> bar,
+                                 double interval = 0.1) {
   while (!load->isDone()) {
-    if (engine::Image* fill = bar.get()) fill->setFillAmount(load->progress());
-    co_await engine::waitRealSeconds(interval);
+    if (Image* fill = bar.get()) fill->setFillAmount(load->progress());
+    co_await waitRealSeconds(interval);
   }
 }
 
-}  // namespace savanna
+}  // namespace engine

@@ -15,14 +15,14 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
 
-namespace savanna {
+namespace engine {
 
 // Adds a click handler named `operation` on `button` that calls `fn(script)`
 // while `script` lives; a missing button or script wires nothing.
 template <class T, class F>
-void bindClick(engine::Button* button, T* script, std::string operation, F fn) {
+void bindClick(Button* button, T* script, std::string operation, F fn) {
   if (!button || !script) return;
-  engine::Ref<T> target(script);
+  Ref<T> target(script);
   button->addOnClick(std::move(operation), [target, fn = std::move(fn)] {
     if (T* t = target.get()) fn(*t);
   });
@@ -38,7 +38,7 @@ struct ButtonOperation {
 // "<Class>.<operation>()"; an unknown name is an error that names the class
 // and wires nothing.
 template <class T, size_t N>
-bool connectOperation(T& script, std::string_view className, engine::Button& button,
+bool connectOperation(T& script, std::string_view className, Button& button,
                       std::string_view operation, const ButtonOperation<T> (&table)[N]) {
   for (const ButtonOperation<T>& e : table) {
     if (e.name != operation) continue;
@@ -46,10 +46,9 @@ bool connectOperation(T& script, std::string_view className, engine::Button& but
               [op = e.op](T& s) { (s.*op)(); });
     return true;
   }
-  engine::Log::error(std::string(className) + " has no button operation \"" +
-                     std::string(operation) + "\"; the button \"" + button.object().path() +
-                     "\" was not wired");
+  Log::error(std::string(className) + " has no button operation \"" + std::string(operation) +
+             "\"; the button \"" + button.object().path() + "\" was not wired");
   return false;
 }
 
-}  // namespace savanna
+}  // namespace engine
