@@ -7,6 +7,7 @@
 #include "menus/GenericPopUp.h"
 #include "menus/MenuButtons.h"
 #include "menus/MissionSelectionUI.h"
+#include "menus/StoreController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
@@ -22,6 +23,9 @@ namespace savanna {
 
 void MainUIController::onCreate() {
   engine().setTimeScale(1.0);
+  // The carousel, which gives the first gun, is created only when its hidden
+  // screen first shows; given here, the gun is the player's on every screen.
+  AnimalUIController::GiveFirstGun(engine());
   if (!ref_SelectionUI) ref_SelectionUI = engine().findObjectOfType<MissionSelectionUI>();
   // The carousel sits on a screen that may start hidden, so hidden ones count.
   if (!ref_AnimalUIController) {
@@ -120,10 +124,13 @@ void MainUIController::ButtonClickMusic() {
 }
 
 void MainUIController::updateTotalCoinsText() {
-  engine::Text* label = TotalCoins.get();
-  if (!label) return;
   StoreManager* wallet = StoreManager::Instance();
-  label->setText(std::to_string(wallet ? wallet->GetTotalCoins() : 0));
+  if (engine::Text* label = TotalCoins.get())
+    label->setText(std::to_string(wallet ? wallet->GetTotalCoins() : 0));
+  // The cash store shows the balance too; a hidden one redraws when it shows.
+  for (StoreController* store : engine().findObjectsOfType<StoreController>()) {
+    store->updateTotalCoinsText();
+  }
 }
 
 void MainUIController::UpdateRefIfPurchased() {

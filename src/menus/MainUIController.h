@@ -75,7 +75,7 @@ class MainUIController : public MainMenuHost {
   void BackButtonPressed();
   // The click sound.
   void ButtonClickMusic();
-  // The coin label shows the wallet's balance.
+  // The coin label, and the cash store's, show the wallet's balance.
   void updateTotalCoinsText() override;
   // Hides the no-ads object once the flag is set, then refreshes the coin label.
   void UpdateRefIfPurchased();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "menus/AnimalUIController.h"
 #include "platform/core/EventRecord.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/StoreManager.h"
@@ -57,6 +58,65 @@ TEST(MenuSound, MenuMusicThenLevelMusicAndAClickOnEveryPress) {
   clicks = sounds(g, "sound.oneshot", "click");
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_FLOAT_EQ(static_cast<float>(clicks[0].value), 0.25f);
+  EXPECT_EQ(g.errors(), "");
+}
+
+void setBalance(int coins) {
+  StoreManager* wallet = StoreManager::Instance();
+  wallet->addCoins(coins - wallet->GetTotalCoins());
+}
+
+constexpr const char* kCarousel = "MenuCanvas/LevelSelection/Carousel";
+constexpr const char* kRowsPath = "MenuCanvas/CashStore/Rows";
+
+// The first gun is the player's before any screen is opened: the list store,
+// reached straight from the main menu, offers it to equip, not to buy.
+TEST(MenuStore, TheFirstGunIsGivenWhenTheMenuIsBuilt) {
+  Game g;
+  toMainMenu(g);
+  EXPECT_EQ(AnimalsStoreController::Instance()->GetWeaponStatus("Lion"), "Purchase");
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/CashStoreButton"));
+  EXPECT_FALSE(g.find(std::string(kRowsPath) + "/Lion/BuyButton"));
+  EXPECT_TRUE(g.find(std::string(kRowsPath) + "/Lion/EquipButton"));
+}
+
+// A gun bought in the list is owned on the carousel too, and every coin label
+// shows the balance after the purchase.
+TEST(MenuStore, AListPurchaseIsSeenByTheCarouselAndEveryCoinLabel) {
+  Game g;
+  toMainMenu(g);
+  setBalance(1000);
+  const int price = AnimalsStoreController::Instance()->GetWeaponPrice("Tiger");
+  // The carousel is left showing Tiger for sale.
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap(std::string(kCarousel) + "/NextButton"));
+  ASSERT_TRUE(g.find(std::string(kCarousel) + "/BuyButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/BackButton"));
+
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/CashStoreButton"));
+  ASSERT_TRUE(g.tap(std::string(kRowsPath) + "/Tiger/BuyButton"));
+  const std::string left = std::to_string(1000 - price);
+  EXPECT_EQ(StoreManager::Instance()->GetTotalCoins(), 1000 - price);
+  EXPECT_EQ(g.text("MenuCanvas/CashStore/Coins/Amount"), left);
+  const int grenadePrice = AnimalsStoreController::Instance()->GrenadePrice;
+  ASSERT_TRUE(g.tap("MenuCanvas/CashStore/Grenades/BuyButton"));
+  const std::string afterGrenades = std::to_string(1000 - price - grenadePrice);
+  EXPECT_EQ(g.text("MenuCanvas/CashStore/Coins/Amount"), afterGrenades);
+  ASSERT_TRUE(g.tap("MenuCanvas/CashStore/BackButton"));
+  EXPECT_EQ(g.text("MenuCanvas/MainMenu/Coins/Amount"), afterGrenades);
+
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  auto* carousel = g.find(kCarousel)->getComponent<savanna::AnimalUIController>();
+  ASSERT_EQ(carousel->currentWeaponName(), "Tiger");
+  EXPECT_FALSE(g.find(std::string(kCarousel) + "/BuyButton"));
+  EXPECT_FALSE(g.find(std::string(kCarousel) + "/Price"));
+  EXPECT_TRUE(g.find(std::string(kCarousel) + "/StartButton"));
+  // Asked to buy it all the same, the carousel charges nothing.
+  g.e.events().clear();
+  carousel->PurchaseWeapon();
+  g.frames(1);
+  EXPECT_EQ(StoreManager::Instance()->GetTotalCoins(), 1000 - price - grenadePrice);
+  EXPECT_EQ(g.e.events().count("popup.open"), 0u);
   EXPECT_EQ(g.errors(), "");
 }
 
