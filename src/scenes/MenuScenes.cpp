@@ -649,6 +649,9 @@ void buildLevelSelection(engine::Engine& e, const content::Content& c) {
     m.XPText = xp;
     m.CashText = cash;
     m.Typesound = sound("typing");
+    // No navigator here: the rate-us popup opens over this scene's canvas.
+    m.PopUp = std::string(kPopUp);
+    m.PopUpParent = canvas;
   });
   engine::Button* start =
       ui::button(canvas, "StartButton", "START", Place::bottomRight(40, 30, 260, 90));

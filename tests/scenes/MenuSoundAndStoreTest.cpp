@@ -122,3 +122,32 @@ TEST(MenuStore, AListPurchaseIsSeenByTheCarouselAndEveryCoinLabel) {
 
 }  // namespace
 }  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// The mission panel of the level-selection scene asks for a rating the first
+// time the sixth level is shown, and the popup opens over that scene.
+TEST(MenuPopUps, TheRateUsRequestOpensInTheLevelSelectionScene) {
+  Game g;
+  toMainMenu(g);
+  g.e.prefs().setInt("Savanna Trail", 5);
+  g.e.loadScene("LevelSelection");
+  g.frames(2);
+  ASSERT_TRUE(g.tap("LevelSelectionCanvas/Missions/Savanna Trail"));
+  EXPECT_EQ(g.text("LevelSelectionCanvas/MissionPanel/Level"), "6/12");
+  EXPECT_TRUE(g.e.prefs().hasKey("Level5_RateUs"));
+  ASSERT_TRUE(g.find("LevelSelectionCanvas/PopUp/Dialog"));
+  EXPECT_EQ(g.text("LevelSelectionCanvas/PopUp/Dialog/Title"), "RATE US");
+  ASSERT_TRUE(g.tap("LevelSelectionCanvas/PopUp/Dialog/ExitButton"));
+  g.frames(90);  // its closing animation
+  EXPECT_FALSE(g.find("LevelSelectionCanvas/PopUp"));
+  // Shown again, the level asks nothing more.
+  ASSERT_TRUE(g.tap("LevelSelectionCanvas/MissionPanel/PreviousButton"));
+  ASSERT_TRUE(g.tap("LevelSelectionCanvas/MissionPanel/NextButton"));
+  EXPECT_FALSE(g.find("LevelSelectionCanvas/PopUp"));
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
