@@ -439,11 +439,12 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   return s;
 }
 
-//   DailyBonusCanvas (hidden until the daily-bonus button)
+//   DailyBonusCanvas (over the menu when it starts online, until closed; then the
+//                     daily-bonus button opens it)
 //     Window: Title, Days/Day<n> (Label), CloseButton, Scrollbar
 void buildDailyBonus(engine::Engine& e, const content::Content& c, MainMenuParts& m,
                      engine::Button* open) {
-  engine::Object* bonusCanvas = ui::canvas(e, "DailyBonusCanvas", 20, nullptr, false);
+  engine::Object* bonusCanvas = ui::canvas(e, "DailyBonusCanvas", 20, nullptr, true);
   ui::backdrop(bonusCanvas, "Dim", color::kDim);
   engine::Object* window =
       &ui::panel(bonusCanvas, "Window", Place::center(0, 0, 1100, 520), color::kPanelSolid)

@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "menus/AnimalUIController.h"
 #include "platform/core/EventRecord.h"
+#include "platform/core/Services.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/StoreManager.h"
 
@@ -147,6 +148,38 @@ TEST(MenuPopUps, TheRateUsRequestOpensInTheLevelSelectionScene) {
   ASSERT_TRUE(g.tap("LevelSelectionCanvas/MissionPanel/NextButton"));
   EXPECT_FALSE(g.find("LevelSelectionCanvas/PopUp"));
   EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// The calendar greets a player who starts the menu online, and stays out of
+// sight offline until the daily-bonus button explains why it cannot open.
+TEST(MenuPopUps, TheDailyBonusShowsAtMenuStartOnlyOnline) {
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    Game g;
+    g.e.services().setReachability(online ? engine::Reachability::ViaLocalArea
+                                          : engine::Reachability::NotReachable);
+    toMainMenu(g);
+    g.frames(2);
+    EXPECT_EQ(g.find("DailyBonusCanvas/Window") != nullptr, online);
+    EXPECT_EQ(g.find("DailyBonusCanvas") != nullptr, online);
+    if (online) {
+      ASSERT_TRUE(g.tap("DailyBonusCanvas/Window/CloseButton"));
+      EXPECT_FALSE(g.find("DailyBonusCanvas"));
+      ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/DailyBonusButton"));
+      EXPECT_TRUE(g.find("DailyBonusCanvas/Window"));
+    } else {
+      ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/DailyBonusButton"));
+      EXPECT_FALSE(g.find("DailyBonusCanvas"));
+      EXPECT_EQ(g.text("MenuCanvas/PopUp/Dialog/Title"), "INTERNET NOT FOUND");
+    }
+    EXPECT_EQ(g.errors(), "");
+  }
 }
 
 }  // namespace
