@@ -41,6 +41,7 @@ void MainUIController::onFirstFrame() {
   OpenMenu(missions ? missions->CurrentMenu : std::string(kMainMenu));
   updateTotalCoinsText();
   UpdateRefIfPurchased();
+  ShowSoundSettings();
   if (MissionSelectionUI* grid = ref_SelectionUI.get()) grid->ShowPopUpAfterLevelUp();
 }
 
@@ -177,6 +178,7 @@ void MainUIController::MusicClicked() {
     SoundManager::setMusic(0);
     if (sound) sound->PlayMainMenuMusic();
   }
+  ShowSoundSettings();
 }
 
 void MainUIController::SoundClicked() {
@@ -187,6 +189,16 @@ void MainUIController::SoundClicked() {
     engine().prefs().setInt(kSoundKey, 0);
     SoundManager::setSound(0);
   }
+  ShowSoundSettings();
+}
+
+void MainUIController::ShowSoundSettings() {
+  engine::PrefStore& prefs = engine().prefs();
+  auto show = [&](const engine::Ref<engine::Text>& label, std::string_view key) {
+    if (engine::Text* t = label.get()) t->setText(prefs.getInt(key, 0) == 1 ? "OFF" : "ON");
+  };
+  show(MusicState, kMusicKey);
+  show(SoundState, kSoundKey);
 }
 
 void MainUIController::SelectAndLoadBasicMission() {

@@ -57,6 +57,8 @@ class MainUIController : public MainMenuHost {
   engine::Ref<engine::Object> SoundSettingPanel;           // settings panel
   engine::Ref<engine::Image> Music;                        // music toggle icon; nothing changes it
   engine::Ref<engine::Image> Sound;                        // sound toggle icon; nothing changes it
+  engine::Ref<engine::Text> MusicState;                    // "ON" / "OFF" on the music toggle
+  engine::Ref<engine::Text> SoundState;                    // "ON" / "OFF" on the sound toggle
   engine::Ref<engine::Text> TotalCoins;                    // the cash balance
   std::vector<engine::Ref<engine::Object>> MenuScreens;    // the three full screens
   engine::Ref<AnimalUIController> ref_AnimalUIController;  // the weapon carousel
@@ -89,6 +91,9 @@ class MainUIController : public MainMenuHost {
   // The music and sound toggles.
   void MusicClicked();
   void SoundClicked();
+  // The toggles' labels from the stored presses: "OFF" once a press found the
+  // setting on (and, for the music, stopped it), "ON" otherwise.
+  void ShowSoundSettings();
   // Selects the catalogue's first (basic) or second (advanced) mission and opens level selection.
   void SelectAndLoadBasicMission();
   void SelectAndLoadAdvancedMission();

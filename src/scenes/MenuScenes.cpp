@@ -517,6 +517,12 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
       ui::button(settings, "MusicButton", "MUSIC", Place::center(-140, 10, 240, 90));
   engine::Button* soundBtn =
       ui::button(settings, "SoundButton", "SOUND", Place::center(140, 10, 240, 90));
+  // Each toggle's state under its caption.
+  auto toggleState = [](engine::Button* b) {
+    return ui::label(&b->object(), "State", "ON", Place::bottomCenter(2, 220, 26), 20, true);
+  };
+  engine::Text* musicState = toggleState(music);
+  engine::Text* soundState = toggleState(soundBtn);
   engine::Button* closeSettings = ui::button(settings, "CloseButton", "CLOSE",
                                              Place::bottomCenter(24, 220, 70), color::kSecondary);
   engine::Object* exitPanel =
@@ -571,6 +577,8 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   n.SoundSettingPanel = settings;
   n.Music = music->getComponent<engine::Image>();
   n.Sound = soundBtn->getComponent<engine::Image>();
+  n.MusicState = musicState;
+  n.SoundState = soundState;
   n.TotalCoins = coins;
   n.MenuScreens = {engine::Ref<engine::Object>(mainScreen),
                    engine::Ref<engine::Object>(levelScreen),

@@ -184,3 +184,33 @@ TEST(MenuPopUps, TheDailyBonusShowsAtMenuStartOnlyOnline) {
 
 }  // namespace
 }  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// The settings' toggles show the choice each stored, across menu loads.
+TEST(MenuSettings, MusicAndSoundShowTheStoredChoice) {
+  Game g;
+  toMainMenu(g);
+  const std::string music = "MenuCanvas/SettingsPanel/MusicButton/State";
+  const std::string sound = "MenuCanvas/SettingsPanel/SoundButton/State";
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/SettingsButton"));
+  EXPECT_EQ(g.text(music), "ON");
+  EXPECT_EQ(g.text(sound), "ON");
+  ASSERT_TRUE(g.tap("MenuCanvas/SettingsPanel/MusicButton"));
+  EXPECT_EQ(g.text(music), "OFF");
+  EXPECT_EQ(g.text(sound), "ON");
+  ASSERT_TRUE(g.tap("MenuCanvas/SettingsPanel/SoundButton"));
+  EXPECT_EQ(g.text(sound), "OFF");
+
+  g.e.prefs().setInt("Sound", 0);  // as a press that found the sound off leaves it
+  g.e.loadScene("MainMenuUI");
+  g.frames(3);
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/SettingsButton"));
+  EXPECT_EQ(g.text(music), "OFF");
+  EXPECT_EQ(g.text(sound), "ON");
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace scenestest
