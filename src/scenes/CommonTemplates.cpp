@@ -11,6 +11,7 @@
 #include "menus/GenericPopUp.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "progress/AnimalsStoreController.h"
@@ -63,8 +64,9 @@ std::vector<AnimalsStoreController::Weapons> arsenal(const content::Content& c) 
 }
 
 //   PluginManagers
-//     MissionManager, StoreManager, AnimalsStoreController, SoundController,
-//     UltimatePluginManager, AdsMediationScript, CustomAdsController
+//     MissionManager, StoreManager, AnimalsStoreController,
+//     SoundController (with its music channel), UltimatePluginManager, AdsMediationScript,
+//     CustomAdsController
 engine::Object* buildPluginManagers(engine::Engine& e, engine::Object* parent,
                                     const content::Content& c) {
   engine::Object* root = e.createObject(std::string(kPluginManagers), parent);
@@ -78,18 +80,21 @@ engine::Object* buildPluginManagers(engine::Engine& e, engine::Object* parent,
         a.GrenadePrice = c.characters.grenadePrice;
         a.GrenadeCount = c.characters.grenadeCount;
       });
-  e.createObject("SoundController", root)
-      ->addComponentWith<SoundController>([](SoundController& s) {
-        s.buttonClickClip = sound("click");
-        s.mainMenuBg = sound("menuMusic");
-        s.inGameBg = sound("levelMusic");
-        s.HitSound = sound("hit");
-        s.typeSound = sound("typing");
-        s.playerHitByEnemy = sound("growl");
-        s.vehicleChangeClip = sound("click");
-        s.nitroCollectClip = sound("click");
-        s.nitroSound = sound("engine");
-      });
+  // The controller takes the source already on its object as its music and
+  // click channel, so the source comes first.
+  engine::Object* soundObject = e.createObject("SoundController", root);
+  soundObject->addComponent<engine::AudioSource>()->setLoop(true);
+  soundObject->addComponentWith<SoundController>([](SoundController& s) {
+    s.buttonClickClip = sound("click");
+    s.mainMenuBg = sound("menuMusic");
+    s.inGameBg = sound("levelMusic");
+    s.HitSound = sound("hit");
+    s.typeSound = sound("typing");
+    s.playerHitByEnemy = sound("growl");
+    s.vehicleChangeClip = sound("click");
+    s.nitroCollectClip = sound("click");
+    s.nitroSound = sound("engine");
+  });
   e.createObject("UltimatePluginManager", root)
       ->addComponentWith<UltimatePluginManager>([](UltimatePluginManager& u) {
         u.genericPopUpWithCanvas = std::string(kPopUpWithCanvas);
