@@ -5,14 +5,19 @@
 #include <algorithm>
 
 #include "GameFixture.h"
+#include "level/BasicBehaviour.h"
 #include "level/GameManager.h"
+#include "level/GrenadeThrower.h"
 #include "level/LevelManager.h"
 #include "level/PlayerHealth.h"
 #include "level/animalScript.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Input.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "progress/AnimalsStoreController.h"
+#include "progress/StoreManager.h"
 
 namespace scenestest {
 namespace {
@@ -72,6 +77,87 @@ TEST(LevelFlow, AnAnimalKilledDuringItsHitStopIsRebornWalking) {
     farthest = std::max(farthest, engine::distance(zebra->transform().position(), start));
   }
   EXPECT_GT(farthest, 2.0f) << "the reborn zebra never moved";
+  EXPECT_EQ(g.errors(), "");
+}
+
+// A zebra held still just ahead of the player character.
+engine::Creature* zebraAhead(Game& g) {
+  engine::Creature* zebra = nullptr;
+  for (int i = 0; i < 600 && !zebra; ++i) {
+    g.frames(1);
+    for (auto* c : g.e.findObjectsOfType<engine::Creature>()) {
+      if (c->kind().name == "zebra") zebra = c;
+    }
+  }
+  if (!zebra) return nullptr;
+  zebra->setEnabled(false);
+  if (auto* agent = zebra->getComponent<engine::NavMeshAgent>()) agent->setEnabled(false);
+  engine::Transform& pt = GameManager::Instance()->PlayerObject->transform();
+  zebra->transform().setPosition(pt.position() + pt.forward() * 1.6f);
+  g.frames(2);
+  return zebra;
+}
+
+// Every route to an attack, a jump and a throw: the fire control's button, the
+// keyboard's F (the host maps a click in the world and the gamepad onto the
+// button), the jump button, and the grenade control's script.
+void attackJumpAndThrow(Game& g) {
+  engine::Input& input = engine::Input::of(g.e);
+  input.setButton("Attack", true);
+  g.frames(1);
+  input.setButton("Attack", false);
+  g.frames(80);
+  input.setKey(engine::Key::F, true);
+  g.frames(1);
+  input.setKey(engine::Key::F, false);
+  g.frames(80);
+  input.setButton("Jump", true);
+  g.frames(1);
+  input.setButton("Jump", false);
+  GameManager::Instance()->PlayerObject->getComponent<savanna::GrenadeThrower>()->ThrowGrenade();
+  g.frames(1);
+}
+
+// Once the character has died it neither attacks, jumps nor throws, so nothing
+// it does in the seconds before the failure report wins the level.
+TEST(LevelFlow, ADeadCharacterNeitherAttacksJumpsNorThrows) {
+  Game g;
+  intoFirstLevel(g);
+  engine::Creature* zebra = zebraAhead(g);
+  ASSERT_TRUE(zebra);
+  engine::Object* player = GameManager::Instance()->PlayerObject.get();
+  auto* anim = player->getComponent<savanna::BasicBehaviour>()->GetAnim();
+  ASSERT_TRUE(anim);
+  const int grenades = savanna::AnimalsStoreController::Instance()->GetGrenadeCount();
+  ASSERT_GT(grenades, 0);
+
+  // Alive, the same presses hurt, jump and throw.
+  int health = zebra->health();
+  g.e.events().clear();
+  attackJumpAndThrow(g);
+  EXPECT_LT(zebra->health(), health);
+  EXPECT_TRUE(anim->getBool("Jump"));
+  EXPECT_EQ(g.e.events().ofKind("grenade.throw").size(), 1u);
+  g.frames(3 * 60);  // landed, grenade gone
+
+  player->getComponent<savanna::PlayerHealth>()->DamagePlayer(1000.0f);
+  health = zebra->health();
+  const int coins = savanna::StoreManager::Instance()->GetTotalCoins();
+  g.e.events().clear();
+  attackJumpAndThrow(g);
+  EXPECT_FALSE(anim->getBool("Jump"));
+  g.frames(30);
+  EXPECT_EQ(zebra->health(), health);
+  EXPECT_FALSE(anim->getBool("attackClaws"));
+  EXPECT_TRUE(g.e.events().ofKind("grenade.throw").empty());
+  EXPECT_TRUE(g.e.events().ofKind("grenade.offer").empty());
+  EXPECT_EQ(savanna::AnimalsStoreController::Instance()->GetGrenadeCount(), grenades - 1);
+
+  g.frames(6 * 60);
+  EXPECT_TRUE(GameManager::Instance()->isGameOver);
+  EXPECT_FALSE(GameManager::Instance()->isMissionComplete);
+  EXPECT_TRUE(g.find("HUD/FailDialog"));
+  EXPECT_EQ(savanna::StoreManager::Instance()->GetTotalCoins(), coins);
   EXPECT_EQ(g.errors(), "");
 }
 
