@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "GameFixture.h"
+#include "level/BaseUI.h"
 #include "level/BasicBehaviour.h"
 #include "level/GameManager.h"
 #include "level/GrenadeThrower.h"
+#include "level/InGameController.h"
 #include "level/LevelManager.h"
 #include "level/PlayerHealth.h"
 #include "level/animalScript.h"
@@ -16,6 +18,7 @@
 #include "platform/input/Input.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/ui/Button.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/StoreManager.h"
 
@@ -159,6 +162,56 @@ TEST(LevelFlow, ADeadCharacterNeitherAttacksJumpsNorThrows) {
   EXPECT_TRUE(g.find("HUD/FailDialog"));
   EXPECT_EQ(savanna::StoreManager::Instance()->GetTotalCoins(), coins);
   EXPECT_EQ(g.errors(), "");
+}
+
+// The in-level coordinator's failure: its panel is built from its template and
+// revealed. Returns the frames from the call to the freeze that ends the reveal.
+int failAndRevealUntilFrozen(Game& g) {
+  savanna::InGameController::Instance()->LevelFailed();
+  int frames = 0;
+  while (g.e.timeScale() > 0.0 && frames < 20 * 60) {
+    g.frames(1);
+    ++frames;
+  }
+  return frames;
+}
+
+engine::Button* replayButton(Game& g) {
+  for (auto* panel : g.e.findObjectsOfType<savanna::BaseUI>()) {
+    if (engine::Object* o = panel->object().find("MainPanel/ReplayButton"))
+      return o->getComponent<engine::Button>();
+  }
+  return nullptr;
+}
+
+// RESTART tapped in the last frames of the failure reveal (the load takes only
+// a frame or two here, so the taps straddle the reveal's closing freeze): the
+// level loaded runs, it does not start frozen.
+TEST(LevelFlow, RestartDuringTheFailureRevealStartsALevelThatRuns) {
+  int freezeAt = 0;
+  {
+    Game g;
+    intoFirstLevel(g);
+    freezeAt = failAndRevealUntilFrozen(g);
+    ASSERT_LT(freezeAt, 20 * 60) << "the failure reveal never froze the game";
+    ASSERT_TRUE(replayButton(g));
+  }
+  for (int early = 0; early <= 3; ++early) {
+    Game g;
+    intoFirstLevel(g);
+    savanna::InGameController::Instance()->LevelFailed();
+    g.frames(freezeAt - 1 - early);
+    ASSERT_EQ(g.e.timeScale(), 1.0);
+    engine::Button* replay = replayButton(g);
+    ASSERT_TRUE(replay && replay->object().activeInHierarchy()) << early;
+    g.e.events().clear();
+    ASSERT_TRUE(replay->click());
+    for (int i = 0; i < 300 && g.e.events().ofKind("scene.load").empty(); ++i) g.frames(1);
+    ASSERT_FALSE(g.e.events().ofKind("scene.load").empty()) << "no new level was loaded";
+    g.frames(3 * 60);
+    EXPECT_EQ(g.e.timeScale(), 1.0) << "tapped " << early << " frames before the freeze";
+    EXPECT_EQ(g.errors(), "");
+  }
 }
 
 }  // namespace
