@@ -32,8 +32,8 @@ class GrenadeThrower : public engine::Script {
   // Opens the grenade video offer (the level's UI sets it).
   std::function<void()> openGrenadeOffer;
 
-  // The control: throws one grenade, or opens the offer when the stock is empty.
-  // Returns the grenade thrown, or null.
+  // The control: throws one grenade, or opens the offer when the stock is empty;
+  // does nothing once the character has died. Returns the grenade thrown, or null.
   Grenade* ThrowGrenade();
   // Wires the level's grenade button to ThrowGrenade.
   void connectButton(engine::Button* button);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "level/GameManager.h"
+#include "level/PlayerHealth.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
@@ -22,6 +23,7 @@ void PlayerWeapon3rdPerson::onFirstFrame() {
 }
 
 bool PlayerWeapon3rdPerson::firePressed() const {
+  if (PlayerHealth::characterDead(object())) return false;
   engine::Input& input = engine::Input::of(engine());
   return input.buttonDown(kAttackButton) || input.keyDown(engine::Key::F);
 }
@@ -78,6 +80,12 @@ void PlayerWeapon3rdPerson::onFrame() {
   if (!calculatedHit) attackTimer += dt;
   attackSoundTimer += dt;
   if (!calculatedHit) return;
+  // A blow found just before the character died is never dealt.
+  if (PlayerHealth::characterDead(object())) {
+    calculatedHit = false;
+    timer = 0.0f;
+    return;
+  }
   timer += dt;
   engine::Collider* collider = hit.collider.get();
   if (!collider) {
