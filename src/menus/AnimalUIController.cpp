@@ -122,6 +122,7 @@ void AnimalUIController::PurchaseWeapon() {
     NotEnoughCoinsPopUp();
     return;
   }
+  engine::PrefStore::Scope purchase(engine().prefs());
   wallet->consumeCoins(price);
   arsenal->PurchaseWeapon(CurrentWeaponName);
   arsenal->EquipWeapon(CurrentWeaponName);
