@@ -150,10 +150,15 @@ void buildDriving(engine::Engine& e) {
   engine::Object* jeep = e.createObject("Jeep");
   jeep->setTag("Player");
   jeep->transform().setPosition({0, 0.6f, 0});
-  jeep->addComponent<engine::BoxCollider>()->setSize({2.0f, 1.2f, 4.0f});
+  auto* chassis = jeep->addComponent<engine::BoxCollider>();
+  chassis->setSize({2.0f, 1.2f, 4.0f});
+  // The driver sets the jeep's velocity and heading each step. Its body must
+  // not turn by itself: the ground's friction on a box pushed along it builds
+  // a spin that turns it in circles with the wheel held straight.
+  chassis->setFriction(0.0f, 0.0f);
   auto* body = jeep->addComponent<engine::Rigidbody>();
   body->setMass(1200.0f);
-  body->setConstraints(engine::kFreezeTilt);
+  body->setConstraints(engine::kFreezeRotation);
   jeep->addComponent<VehicleDriver>();
   jeep->addComponent<Appearance>()->kind = Appearance::Kind::Vehicle;
 

@@ -25,6 +25,14 @@ engine::Object* drivenVehicle(engine::Engine& e) {
 
 }  // namespace
 
+float VehicleDriver::yawRate(float speed) const {
+  const float v = std::fabs(speed);
+  if (v < 0.5f) return 0.0f;
+  // Tight at a crawl (the wheels' lock), held to the tyres' grip at speed.
+  const float rad = std::min({turnRate * engine::kDeg2Rad, v / minTurnRadius, lateralGrip / v});
+  return rad * engine::kRad2Deg;
+}
+
 void VehicleDriver::onPhysicsStep() {
   auto* body = getComponent<engine::Rigidbody>();
   if (!body || body->isKinematic()) return;
@@ -34,8 +42,8 @@ void VehicleDriver::onPhysicsStep() {
   auto dt = static_cast<float>(engine().deltaTime());
   engine::Transform& t = transform();
   float speed = throttle >= 0.0f ? throttle * topSpeed : throttle * reverseSpeed;
-  if (std::fabs(speed) > 0.5f) {
-    float yaw = steer * turnRate * dt * (speed < 0.0f ? -1.0f : 1.0f);
+  if (steer != 0.0f) {
+    float yaw = steer * yawRate(speed) * dt * (speed < 0.0f ? -1.0f : 1.0f);
     body->setRotation(engine::Quat::fromEuler(0, yaw, 0) * t.rotation());
   }
   engine::Vec3 v = t.forward() * speed;

@@ -19,9 +19,14 @@ namespace savanna::scenes {
 // and "Horizontal" (steering).
 class VehicleDriver : public engine::Script {
  public:
-  float topSpeed = 22.0f;     // m/s forward
-  float reverseSpeed = 6.0f;  // m/s backward
-  float turnRate = 70.0f;     // degrees per second at full lock
+  float topSpeed = 22.0f;      // m/s forward
+  float reverseSpeed = 6.0f;   // m/s backward
+  float turnRate = 70.0f;      // degrees per second at full lock, at most
+  float minTurnRadius = 6.0f;  // metres, at full lock
+  float lateralGrip = 12.0f;   // m/s², the sideways pull the tyres hold in a turn
+
+  // Degrees per second at full lock when moving at `speed` m/s.
+  [[nodiscard]] float yawRate(float speed) const;
 
  protected:
   void onPhysicsStep() override;
