@@ -23,9 +23,9 @@ class GrenadeThrower : public engine::Script {
   // Template of the grenade ("" throws a plain object carrying a Grenade).
   std::string grenadeTemplate;
   engine::AudioClipRef burstSound;  // the blast, heard from where it bursts
-  float throwSpeed = 14.0f;    // metres per second at release
-  float throwAngle = 35.0f;    // degrees above the character's forward
-  float releaseHeight = 1.5f;  // above the character's origin
+  float throwSpeed = 14.0f;         // metres per second at release
+  float throwAngle = 35.0f;         // degrees above the character's forward
+  float releaseHeight = 1.5f;       // above the character's origin
   float fuseSeconds = 2.5f;
   float blastRadius = 6.0f;
   int blastDamage = 120;

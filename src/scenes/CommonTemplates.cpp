@@ -180,9 +180,9 @@ engine::AudioClipRef sound(std::string_view name) {
   auto it = clips.find(name);
   if (it != clips.end()) return it->second;
   static const std::map<std::string, double, std::less<>> lengths = {
-      {"click", 0.03}, {"typing", 0.02},    {"hit", 0.25},        {"gunshot", 0.4},
-      {"growl", 1.2},  {"menuMusic", 48.0}, {"levelMusic", 34.28}, {"engine", 2.0},
-      {"ambience", 24.0}, {"explosion", 2.2}, {"footstep", 0.08}, {"footstep_heavy", 0.12},
+      {"click", 0.03},    {"typing", 0.02},    {"hit", 0.25},         {"gunshot", 0.4},
+      {"growl", 1.2},     {"menuMusic", 48.0}, {"levelMusic", 34.28}, {"engine", 2.0},
+      {"ambience", 24.0}, {"explosion", 2.2},  {"footstep", 0.08},    {"footstep_heavy", 0.12},
   };
   auto len = lengths.find(name);
   auto clip = engine::AudioClip::make(std::string(name), len == lengths.end() ? 0.5 : len->second);

@@ -8,6 +8,7 @@
 #include "level/AnimalType.h"
 #include "level/BasicBehaviour.h"
 #include "level/CharacterLocomotion.h"
+#include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/GrenadeThrower.h"
 #include "level/HunterBulletFire.h"
@@ -251,6 +252,10 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
     w.attackSounds = {sound("growl")};
     w.impactSounds = {sound("hit")};
     w.useAttackSound = true;
+  });
+  o->addComponentWith<Footsteps>([&](Footsteps& f) {
+    const bool heavy = g.avatar == "rhinoceros" || g.avatar == "bear" || g.avatar == "gorilla";
+    f.step = sound(heavy ? "footstep_heavy" : "footstep");
   });
   o->addComponentWith<PlayerHealth>([&](PlayerHealth& h) {
     h.healthBar = hud.healthFill;

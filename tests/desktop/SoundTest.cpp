@@ -66,9 +66,9 @@ TEST(PositionalMixer, AFarShotIsADullThudNotACrack) {
 }
 
 TEST(Synth, EveryCallIsItsOwnSoundAndNoneClips) {
-  const std::vector<std::string> kinds = {"zebra", "lion",  "elephant", "cheetah", "buffalo",
-                                          "goat",  "sheep", "pig",      "cow",     "deerstag",
-                                          "rhinoceros", "bear", "gazelle", "tiger", "gorilla"};
+  const std::vector<std::string> kinds = {"zebra",      "lion",  "elephant", "cheetah", "buffalo",
+                                          "goat",       "sheep", "pig",      "cow",     "deerstag",
+                                          "rhinoceros", "bear",  "gazelle",  "tiger",   "gorilla"};
   std::vector<std::pair<double, size_t>> prints;
   for (const std::string& k : kinds) {
     const std::vector<float> v = synthesise("call_" + k, 2.0, 22050);
@@ -104,7 +104,8 @@ TEST(Synth, MusicLoopsAreWholeBarsThatJoinWithoutAClick) {
     EXPECT_NEAR(std::fmod(seconds + bar / 2, bar), bar / 2, 1e-3) << name << ": whole bars";
     // The step across the seam is no larger than the loop's ordinary steps.
     double largest = 0;
-    for (size_t i = 1; i < v.size(); ++i) largest = std::max(largest, double(std::abs(v[i] - v[i - 1])));
+    for (size_t i = 1; i < v.size(); ++i)
+      largest = std::max(largest, double(std::abs(v[i] - v[i - 1])));
     EXPECT_LE(std::abs(v.front() - v.back()), largest) << name;
     float peak = 0;
     for (float s : v) peak = std::max(peak, std::abs(s));

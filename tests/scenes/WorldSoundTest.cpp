@@ -4,11 +4,13 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/Grenade.h"
 #include "level/GrenadeThrower.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/Input.h"
 #include "platform/kits/creature/Creature.h"
 #include "progress/AnimalsStoreController.h"
 
@@ -69,6 +71,33 @@ TEST(WorldSound, AGrenadeIsHeardFromWhereItBursts) {
   EXPECT_EQ(shots.back().detail, "GrenadeBlast");
   g.frames(3 * 60);
   EXPECT_EQ(g.find("GrenadeBlast"), nullptr) << "the emitter goes once the blast is over";
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+TEST(WorldSound, ThePlayerIsHeardStepByStrideOnlyWhileMoving) {
+  Game g;
+  toFirstLevel(g);
+  engine::Object* player = savanna::GameManager::Instance()->PlayerObject.get();
+  ASSERT_TRUE(player);
+  auto* feet = player->getComponent<savanna::Footsteps>();
+  ASSERT_TRUE(feet);
+  g.frames(60);
+  const int standing = feet->footfalls();
+  auto& input = engine::Input::of(g.e);
+  input.setAxis("Vertical", 1);
+  g.frames(3 * 60);
+  const int walked = feet->footfalls() - standing;
+  EXPECT_GT(walked, 2) << "footfalls while moving";
+  input.setAxis("Vertical", 0);
+  g.frames(60);
+  const int after = feet->footfalls();
+  g.frames(60);
+  EXPECT_EQ(feet->footfalls(), after) << "none while standing";
 }
 
 }  // namespace

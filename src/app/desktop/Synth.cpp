@@ -28,8 +28,8 @@ struct BandPass {
   float b0 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   BandPass(float freq, float q, int rate) { tune(freq, q, rate); }
   void tune(float freq, float q, int rate) {
-    const float w = kTwoPi * std::min(freq, 0.45f * static_cast<float>(rate)) /
-                    static_cast<float>(rate);
+    const float w =
+        kTwoPi * std::min(freq, 0.45f * static_cast<float>(rate)) / static_cast<float>(rate);
     const float alpha = std::sin(w) / (2 * q);
     const float a0 = 1 + alpha;
     b0 = alpha / a0;
@@ -49,8 +49,7 @@ struct BandPass {
 
 struct LowPass {
   float k, y = 0;
-  LowPass(float freq, int rate)
-      : k(1 - std::exp(-kTwoPi * freq / static_cast<float>(rate))) {}
+  LowPass(float freq, int rate) : k(1 - std::exp(-kTwoPi * freq / static_cast<float>(rate))) {}
   float run(float x) { return y += k * (x - y); }
 };
 
@@ -66,7 +65,8 @@ void normalise(std::vector<float>& v, float peak = kPeak) {
 }
 
 std::vector<float> make(int rate, float seconds) {
-  return std::vector<float>(static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(rate)));
+  return std::vector<float>(
+      static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(rate)));
 }
 
 float seconds(size_t i, int rate) {
@@ -128,10 +128,10 @@ std::vector<float> blast(int rate, float length) {
 
 // A throat: a saw at a gliding pitch, roughened by noise, through two formants.
 struct Voice {
-  float from, to;       // pitch at the start and the end (Hz)
-  float f1, f2;         // formants (Hz)
-  float rough = 0.2f;   // noise mixed into the source
-  float vibrato = 0;    // depth as a fraction of the pitch
+  float from, to;      // pitch at the start and the end (Hz)
+  float f1, f2;        // formants (Hz)
+  float rough = 0.2f;  // noise mixed into the source
+  float vibrato = 0;   // depth as a fraction of the pitch
   float vibratoRate = 6;
   float tremolo = 0;  // depth of a fast loudness flutter (a bleat)
   float tremoloRate = 0;
@@ -167,8 +167,8 @@ std::vector<float> creatureCall(const std::string& kind, int rate) {
   if (has(kind, "zebra")) {  // a yelping bark, repeated
     v = make(rate, 0.95f);
     for (int k = 0; k < 4; ++k)
-      throat(v, at(0.22f * static_cast<float>(k)), 0.16f,
-             {620, 420, 900, 2300, 0.3f, 0, 6, 0, 0}, rate, 1 - 0.12f * static_cast<float>(k));
+      throat(v, at(0.22f * static_cast<float>(k)), 0.16f, {620, 420, 900, 2300, 0.3f, 0, 6, 0, 0},
+             rate, 1 - 0.12f * static_cast<float>(k));
   } else if (has(kind, "lion") || has(kind, "tiger")) {  // a roar falling into grunts
     const bool tiger = has(kind, "tiger");
     v = make(rate, 1.9f);
@@ -273,7 +273,8 @@ std::vector<float> ambience(int rate, double length) {
     const float x = n.next();
     float s = wind.run(x) * 1.8f * gust + (windHigh.run(x) - wind.y) * 0.12f * gust;
     const float buzz = 0.5f + 0.5f * std::sin(kTwoPi * 31 * t);
-    s += 0.025f * std::sin(kTwoPi * 4600 * t) * buzz * (0.6f + 0.4f * std::sin(kTwoPi * 3 * t / len));
+    s += 0.025f * std::sin(kTwoPi * 4600 * t) * buzz *
+         (0.6f + 0.4f * std::sin(kTwoPi * 3 * t / len));
     v[i] = s;
   }
   // Birds: short falling whistles at fixed moments of the loop.
@@ -307,7 +308,8 @@ float midi(int note) {
 void note(std::vector<float>& v, float start, float length, float freq, float gain, int rate,
           bool pluck) {
   const size_t s = static_cast<size_t>(start * static_cast<float>(rate));
-  const size_t count = static_cast<size_t>((length + (pluck ? 0.4f : 0.3f)) * static_cast<float>(rate));
+  const size_t count =
+      static_cast<size_t>((length + (pluck ? 0.4f : 0.3f)) * static_cast<float>(rate));
   for (size_t i = 0; i < count && s + i < v.size(); ++i) {
     const float t = seconds(i, rate);
     float env;
@@ -316,9 +318,10 @@ void note(std::vector<float>& v, float start, float length, float freq, float ga
     else  // a soft pad: slow rise, hold, release
       env = std::min(1.0f, t / 0.25f) * (t < length ? 1.0f : std::exp(-(t - length) * 10));
     const float w = kTwoPi * freq * t;
-    const float tone = pluck ? std::sin(w) + 0.35f * std::sin(2 * w) * std::exp(-t * 6) +
-                                   0.12f * std::sin(3 * w) * std::exp(-t * 9)
-                             : std::sin(w) + 0.18f * std::sin(2 * w + 0.5f * std::sin(kTwoPi * 0.3f * t));
+    const float tone =
+        pluck ? std::sin(w) + 0.35f * std::sin(2 * w) * std::exp(-t * 6) +
+                    0.12f * std::sin(3 * w) * std::exp(-t * 9)
+              : std::sin(w) + 0.18f * std::sin(2 * w + 0.5f * std::sin(kTwoPi * 0.3f * t));
     v[s + i] += gain * env * tone;
   }
 }
@@ -360,36 +363,39 @@ std::vector<float> music(int rate, double length, bool level) {
   std::vector<float> v = make(rate, len + 0.8f);  // room for the last notes' tails
   Noise n;
   // A minor, F, C, G (i - VI - III - VII), two bars each in the menu, one in a level.
-  const std::array<std::array<int, 3>, 4> chords = {{{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}};
+  const std::array<std::array<int, 3>, 4> chords = {
+      {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}};
   const std::array<int, 4> roots = {45, 41, 48, 43};
   // The tunes, in scale steps of A minor pentatonic over 8 eighth notes a bar (-1 rests).
   const std::array<int, 5> penta = {69, 72, 74, 76, 79};
   const std::array<std::array<int, 8>, 4> menuTune = {{{2, -1, 3, -1, 4, 3, 2, -1},
-                                                        {1, -1, 2, -1, 0, -1, -1, -1},
-                                                        {2, -1, 3, 4, 3, -1, 2, 1},
-                                                        {0, -1, 1, -1, -1, -1, -1, -1}}};
+                                                       {1, -1, 2, -1, 0, -1, -1, -1},
+                                                       {2, -1, 3, 4, 3, -1, 2, 1},
+                                                       {0, -1, 1, -1, -1, -1, -1, -1}}};
   const std::array<std::array<int, 8>, 4> levelHook = {{{0, 0, 2, -1, 3, -1, 2, 4},
-                                                         {3, -1, 2, -1, 0, -1, -1, 1},
-                                                         {0, 0, 2, -1, 3, -1, 4, -1},
-                                                         {3, 2, 0, -1, -1, -1, -1, -1}}};
+                                                        {3, -1, 2, -1, 0, -1, -1, 1},
+                                                        {0, 0, 2, -1, 3, -1, 4, -1},
+                                                        {3, 2, 0, -1, -1, -1, -1, -1}}};
   for (int b = 0; b < bars; ++b) {
     const float t0 = static_cast<float>(b) * bar;
     const int ch = level ? b % 4 : (b / 2) % 4;
     if (!level || b % 2 == 0)
       for (int k : chords[static_cast<size_t>(ch)])
-        note(v, t0, level ? bar * 2 - 0.1f : bar - 0.05f, midi(k), level ? 0.07f : 0.1f, rate, false);
+        note(v, t0, level ? bar * 2 - 0.1f : bar - 0.05f, midi(k), level ? 0.07f : 0.1f, rate,
+             false);
     // Bass: the root on the beats (a level walks in eighths with an octave jump).
     const float root = midi(roots[static_cast<size_t>(ch)]);
     if (level) {
       for (int e = 0; e < 8; ++e)
-        note(v, t0 + static_cast<float>(e) * beat / 2, beat / 2 * 0.8f, e % 4 == 3 ? root * 2 : root,
-             0.28f, rate, true);
+        note(v, t0 + static_cast<float>(e) * beat / 2, beat / 2 * 0.8f,
+             e % 4 == 3 ? root * 2 : root, 0.28f, rate, true);
     } else {
       note(v, t0, beat * 1.8f, root, 0.22f, rate, true);
       note(v, t0 + beat * 2, beat * 1.8f, root * 1.5f, 0.16f, rate, true);
     }
     // Melody: every bar in a level; in the menu the tune rests every other phrase.
-    const auto& tune = level ? levelHook[static_cast<size_t>(b % 4)] : menuTune[static_cast<size_t>(b % 4)];
+    const auto& tune =
+        level ? levelHook[static_cast<size_t>(b % 4)] : menuTune[static_cast<size_t>(b % 4)];
     if (level || (b / 4) % 2 == 0)
       for (int e = 0; e < 8; ++e)
         if (tune[static_cast<size_t>(e)] >= 0)
@@ -400,7 +406,8 @@ std::vector<float> music(int rate, double length, bool level) {
       for (float k : {0.0f, 2.0f, 3.5f}) kick(v, t0 + k * beat, rate);
       for (float s : {1.0f, 3.0f}) hiss(v, t0 + s * beat, 0.2f, 18, 0.35f, 190, rate, n);
       for (int e = 0; e < 8; ++e)
-        hiss(v, t0 + static_cast<float>(e) * beat / 2, 0.05f, 70, e % 2 ? 0.12f : 0.07f, 0, rate, n);
+        hiss(v, t0 + static_cast<float>(e) * beat / 2, 0.05f, 70, e % 2 ? 0.12f : 0.07f, 0, rate,
+             n);
     }
   }
   // The tails of the last bar's notes wrap to the loop's start, so it joins cleanly.

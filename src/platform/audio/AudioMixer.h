@@ -28,8 +28,8 @@ class AudioMixer {
   // volume, `pan` from -1 (left) to 1 (right), `muffle` from 0 (clear) to 1 (only
   // the lows). A voice never placed plays centred and clear. Hosts without
   // stereo may ignore it.
-  virtual void setVoiceSpatial(VoiceId /*voice*/, float /*gain*/, float /*pan*/,
-                               float /*muffle*/) {}
+  virtual void setVoiceSpatial(VoiceId /*voice*/, float /*gain*/, float /*pan*/, float /*muffle*/) {
+  }
 };
 
 }  // namespace engine

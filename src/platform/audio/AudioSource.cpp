@@ -83,8 +83,8 @@ void AudioSource::playOneShot(const AudioClipRef& clip, float volumeScale) {
   shot.endsAt = engine().realTime() + clip->length() / pitch_;
   oneShots_.push_back(shot);
   if (spatial_)
-    audio.placeVoice(engine(), shot.voice, Ref<Object>(&object()), minDistance_, maxDistance_, false,
-                     shot.endsAt);
+    audio.placeVoice(engine(), shot.voice, Ref<Object>(&object()), minDistance_, maxDistance_,
+                     false, shot.endsAt);
   engine().record("sound.oneshot", clip->name(), object().path(), volume_ * scale);
 }
 

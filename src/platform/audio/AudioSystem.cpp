@@ -37,8 +37,8 @@ void AudioSystem::stopVoice(VoiceId voice) {
   std::erase_if(placed_, [voice](const Placed& p) { return p.voice == voice; });
 }
 
-void AudioSystem::placeVoice(Engine& engine, VoiceId voice, const Ref<Object>& emitter, float minDistance,
-                             float maxDistance, bool loop, double endsAt) {
+void AudioSystem::placeVoice(Engine& engine, VoiceId voice, const Ref<Object>& emitter,
+                             float minDistance, float maxDistance, bool loop, double endsAt) {
   if (voice == 0) return;
   Placed p;
   p.voice = voice;

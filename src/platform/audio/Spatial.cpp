@@ -24,7 +24,8 @@ SpatialParams spatialize(const Listener& listener, Vec3 emitter, float minDistan
   if (flatLength > 1e-3f) {
     const Vec3 right{listener.right.x, 0, listener.right.z};
     const float rightLength = right.length();
-    if (rightLength > 1e-3f) p.pan = std::clamp(dot(flat, right) / (flatLength * rightLength), -1.0f, 1.0f);
+    if (rightLength > 1e-3f)
+      p.pan = std::clamp(dot(flat, right) / (flatLength * rightLength), -1.0f, 1.0f);
     // Close to the head the two ears hear nearly alike.
     p.pan *= std::min(1.0f, flatLength / minD);
   }
