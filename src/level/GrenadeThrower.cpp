@@ -49,6 +49,7 @@ Grenade* GrenadeThrower::ThrowGrenade() {
   g->edgeDamageFraction = edgeDamageFraction;
   g->burstOnImpact = burstOnImpact;
   g->thrower = &object();
+  g->burstSound = burstSound;
   e.record("grenade.throw", object().name());
   return g;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Script.h"
 
@@ -21,9 +22,10 @@ class GrenadeThrower : public engine::Script {
  public:
   // Template of the grenade ("" throws a plain object carrying a Grenade).
   std::string grenadeTemplate;
-  float throwSpeed = 14.0f;    // metres per second at release
-  float throwAngle = 35.0f;    // degrees above the character's forward
-  float releaseHeight = 1.5f;  // above the character's origin
+  engine::AudioClipRef burstSound;  // the blast, heard from where it bursts
+  float throwSpeed = 14.0f;         // metres per second at release
+  float throwAngle = 35.0f;         // degrees above the character's forward
+  float releaseHeight = 1.5f;       // above the character's origin
   float fuseSeconds = 2.5f;
   float blastRadius = 6.0f;
   int blastDamage = 120;

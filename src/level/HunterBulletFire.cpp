@@ -13,6 +13,9 @@ void HunterBulletFire::onFirstFrame() {
   for (int i = 0; i < kGunSources; ++i) {
     auto* source = object().addComponent<engine::AudioSource>();
     source->setVolume(kGunVolume);
+    // A crack close by, a dull thud across the plain.
+    source->setSpatial(true);
+    source->setDistances(5.0f, 260.0f);
     gunSound.emplace_back(source);
   }
 }

@@ -1,5 +1,7 @@
 #include "scenes/CommonTemplates.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"
 #include "progress/StoreManager.h"
+#include "scenes/Content.h"
 #include "scenes/UiBuilder.h"
 
 namespace savanna::scenes {
@@ -182,13 +185,21 @@ engine::AudioClipRef sound(std::string_view name) {
   auto it = clips.find(name);
   if (it != clips.end()) return it->second;
   static const std::map<std::string, double, std::less<>> lengths = {
-      {"click", 0.03}, {"typing", 0.02},    {"hit", 0.25},        {"gunshot", 0.4},
-      {"growl", 1.2},  {"menuMusic", 32.0}, {"levelMusic", 32.0}, {"engine", 2.0},
+      {"click", 0.03},    {"typing", 0.02},    {"hit", 0.25},         {"gunshot", 0.4},
+      {"growl", 1.2},     {"menuMusic", 48.0}, {"levelMusic", 34.28}, {"engine", 2.0},
+      {"ambience", 24.0}, {"explosion", 2.2},  {"footstep", 0.08},    {"footstep_heavy", 0.12},
   };
   auto len = lengths.find(name);
   auto clip = engine::AudioClip::make(std::string(name), len == lengths.end() ? 0.5 : len->second);
   clips.emplace(std::string(name), clip);
   return clip;
+}
+
+engine::AudioClipRef creatureCall(int kind) {
+  std::string name = "call_" + std::string(content::kindName(kind));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return sound(name);
 }
 
 void registerCommonTemplates(engine::Engine& e, const content::Content& content) {

@@ -8,6 +8,7 @@
 #include "level/AnimalType.h"
 #include "level/BasicBehaviour.h"
 #include "level/CharacterLocomotion.h"
+#include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/GrenadeThrower.h"
 #include "level/HunterBulletFire.h"
@@ -83,12 +84,16 @@ engine::Object* buildCreature(engine::Engine& e, engine::Object* parent,
   agent->setRadius(c.ai.radius);
   agent->setHeight(height);
   o->addComponent<engine::Animator>();
-  o->addComponent<engine::AudioSource>();
+  // Heard from where it stands: a big animal carries further than a goat.
+  auto* voice = o->addComponent<engine::AudioSource>();
+  voice->setSpatial(true);
+  voice->setDistances(2.0f + height, 60.0f + 40.0f * height);
   engine::CreatureKind kind = c.ai;
-  kind.deathSound = sound("hit");
-  kind.hitSound = sound("hit");
-  kind.attackSound = sound(hunter ? "gunshot" : "growl");
-  kind.alertSound = sound("growl");
+  engine::AudioClipRef call = creatureCall(c.kind);
+  kind.deathSound = call;
+  kind.hitSound = call;
+  kind.attackSound = hunter ? sound("gunshot") : call;
+  kind.alertSound = call;
   kind.friendlyTag = kEnemyTag;
   auto* creature = o->addComponent<engine::Creature>();
   creature->setKind(kind);
@@ -248,6 +253,10 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
     w.impactSounds = {sound("hit")};
     w.useAttackSound = true;
   });
+  o->addComponentWith<Footsteps>([&](Footsteps& f) {
+    const bool heavy = g.avatar == "rhinoceros" || g.avatar == "bear" || g.avatar == "gorilla";
+    f.step = sound(heavy ? "footstep_heavy" : "footstep");
+  });
   o->addComponentWith<PlayerHealth>([&](PlayerHealth& h) {
     h.healthBar = hud.healthFill;
     h.healthText = hud.healthText;
@@ -257,6 +266,7 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
   });
   engine::Ref<InGameUIController> uiRef(ui);
   o->addComponentWith<GrenadeThrower>([&](GrenadeThrower& t) {
+    t.burstSound = sound("explosion");
     t.openGrenadeOffer = [uiRef] {
       if (InGameUIController* u = uiRef.get()) u->OpenGrenadeVideoPanel();
     };
@@ -454,6 +464,13 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   for (size_t i = 0; i < levels->levels.size(); ++i) {
     levelObjects.emplace_back(buildLevel(e, levelRoot, levels->levels[i], i, clock));
   }
+  // Wind, far birds and insects under everything, as long as the level lasts.
+  e.createObject("Ambience")->addComponentWith<engine::AudioSource>([](engine::AudioSource& a) {
+    a.setClip(sound("ambience"));
+    a.setLoop(true);
+    a.setVolume(0.45f);
+    a.setPlayOnAwake(true);
+  });
   engine::Object* camObject = e.createObject("Main Camera");
   camObject->setTag(engine::Camera::kMainCameraTag);
   camObject->addComponent<engine::Camera>();
