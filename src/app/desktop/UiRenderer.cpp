@@ -425,7 +425,11 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
     dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
   }
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* data = ImGui::GetDrawData();
+  lastTriangles_ = static_cast<double>(data->TotalIdxCount) / 3;
+  lastDraws_ = 0;
+  for (int i = 0; i < data->CmdListsCount; ++i) lastDraws_ += data->CmdLists[i]->CmdBuffer.Size;
+  ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 }  // namespace savanna::desktop

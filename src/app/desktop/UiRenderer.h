@@ -35,6 +35,9 @@ class UiRenderer {
   // `pointer` is the mouse in window pixels (origin top-left), `pressed` its button.
   void draw(engine::Engine& engine, int width, int height, float pointerX, float pointerY,
             bool pressed, const std::string& overlay);
+  // Triangles and draw calls of the last frame.
+  [[nodiscard]] double lastTriangles() const { return lastTriangles_; }
+  [[nodiscard]] double lastDraws() const { return lastDraws_; }
 
  private:
   struct FontSize {
@@ -51,6 +54,7 @@ class UiRenderer {
   bool backend_ = false;
   float pointerX_ = -1, pointerY_ = -1;
   bool pressed_ = false;
+  double lastTriangles_ = 0, lastDraws_ = 0;
   // The sticks drawn this frame with their picture.
   std::vector<const engine::StickWidget*> sticksDrawn_;
 };

@@ -321,6 +321,8 @@ void WorldRenderer::flush(Mesh& mesh) {
                           static_cast<GLsizei>(mesh.instances.size()));
   lastInstances_ += mesh.instances.size();
   ++lastDrawCalls_;
+  stats_.add(pass_,
+             static_cast<double>(mesh.indexCount / 3) * static_cast<double>(mesh.instances.size()));
   mesh.instances.clear();
 }
 
@@ -585,6 +587,8 @@ void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& fe
 void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time) {
   lastInstances_ = 0;
   lastDrawCalls_ = 0;
+  stats_.clear();
+  pass_ = look::Pass::Props;
   float dt = static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
   lastTime_ = time;
   glViewport(0, 0, width, height);
@@ -617,6 +621,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++lastDrawCalls_;
+    stats_.add(look::Pass::Sky, 1);
     glDepthMask(GL_TRUE);
   };
   if (!cam) {
@@ -645,7 +650,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     Terrain& t = terrainFor(*hf);
     const auto& tr = hf->object().transform();
     t.mesh.instances.push_back({Mat4::trs(tr.position(), tr.rotation(), {1, 1, 1}), {1, 1, 1, 1}});
+    pass_ = look::Pass::Terrain;
     flush(t.mesh);
+    pass_ = look::Pass::Props;
   }
 
   const uint64_t frame = eng.frameCount();
@@ -753,6 +760,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     glPolygonOffset(-1, -1);
     glUniform1f(glGetUniformLocation(meshProgram_, "uUnlit"), 1.0f);
     prims_[kDisc].instances.swap(shadows_);
+    pass_ = look::Pass::Shadow;
     flush(prims_[kDisc]);
     shadows_.clear();
     glDisable(GL_POLYGON_OFFSET_FILL);

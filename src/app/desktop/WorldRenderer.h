@@ -13,6 +13,8 @@
 
 #include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
+#include "app/look/FrameStats.h"
+#include "app/look/Quality.h"
 
 namespace engine {
 class Engine;
@@ -37,6 +39,11 @@ class WorldRenderer {
   // Instances drawn in the last frame (for the frame-time overlay).
   [[nodiscard]] size_t lastInstances() const { return lastInstances_; }
   [[nodiscard]] int lastDrawCalls() const { return lastDrawCalls_; }
+  // Triangles and draw calls of the last frame by pass (the UI's included).
+  [[nodiscard]] const look::FrameStats& stats() const { return stats_; }
+  look::FrameStats& stats() { return stats_; }
+  [[nodiscard]] look::Quality quality() const { return quality_; }
+  void setQuality(look::Quality q) { quality_ = q; }
 
  private:
   struct Instance {
@@ -84,6 +91,9 @@ class WorldRenderer {
   double lastTime_ = 0;
   size_t lastInstances_ = 0;
   int lastDrawCalls_ = 0;
+  look::FrameStats stats_;
+  look::Pass pass_ = look::Pass::Props;
+  look::Quality quality_ = look::Quality::High;
 };
 
 }  // namespace savanna::desktop
