@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/kits/Effects.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/creature/CreatureSystem.h"
@@ -15,6 +16,7 @@ void Grenade::onEnable() {
   age_ = 0.0f;
   burst_ = false;
   resting_ = false;
+  engine::Effects::of(engine()).thrown(object());
 }
 
 int Grenade::damageAt(float distance) const {
@@ -72,6 +74,7 @@ void Grenade::burst() {
     if (dmg > 0) c->damage(dmg, engine::TargetType::Player);
   }
   e.record("grenade.burst", object().name(), {}, static_cast<double>(inRange.size()));
+  engine::Effects::of(e).burst(object(), at, blastRadius);
   engine::CreatureSystem::of(e).noise(at, 1.0f, thrower.get());
   if (getComponent<engine::PoolMember>()) {
     engine::ObjectPool::of(e).release(&object());

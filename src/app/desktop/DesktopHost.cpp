@@ -124,6 +124,7 @@ class Host {
   [[nodiscard]] engine::Vec2 toEngine(float wx, float wy) const;
   bool screenshot(const std::filesystem::path& file);
   bool runScript();
+  look::Quality chooseQuality();
   void loopOnce(double dt);
   DesktopResult bench();
   void syncScreen();
@@ -147,6 +148,7 @@ class Host {
   double pressTime_ = 0, clock_ = 0;
   double frameMs_ = 0;
   int pendingAttackRelease_ = 0;
+  GLsync fence_ = nullptr;
   bool quit_ = false;
 };
 
@@ -182,7 +184,7 @@ bool Host::open() {
   syncScreen();
   std::string error;
   world_ = std::make_unique<WorldRenderer>();
-  if (!world_->init(error)) {
+  if (!world_->init(error, chooseQuality())) {
     err_ << "savanna: the renderer failed: " << error << "\n";
     return false;
   }
@@ -192,6 +194,10 @@ bool Host::open() {
     err_ << "savanna: " << error << "\n";
     return false;
   }
+  // Every shader variant compiled now, behind the first screen, not in the
+  // first frame that draws with it.
+  world_->warmUp();
+  ui_->warmUp(drawW_, drawH_);
 
   // Sound: a failed audio open is not fatal.
   auto mixer = std::make_unique<Mixer>();
@@ -222,6 +228,27 @@ bool Host::open() {
   return true;
 }
 
+// The command line's preset, else the settings file's, else one measured now
+// (and kept in the settings file for the next start).
+look::Quality Host::chooseQuality() {
+  if (auto q = look::qualityFromName(options_.quality)) return *q;
+  if (auto q = look::qualityFromName(settings_.quality)) return *q;
+  if (!settings_.quality.empty())
+    engine::Log::warning("the settings file names an unknown quality \"" + settings_.quality +
+                         "\"; measuring this machine instead");
+  if (options_.screenshot || options_.benchFrames > 0) return look::Quality::High;
+  WorldRenderer probe;
+  std::string error;
+  look::Quality q = look::Quality::Low;
+  if (probe.init(error, look::Quality::High))
+    q = look::qualityForProbe(probe.probe(drawW_, drawH_));
+  settings_.quality = std::string(look::qualityName(q));
+  if (auto file = settingsFile()) {
+    if (!saveSettings(*file, settings_, error)) engine::Log::warning(error);
+  }
+  return q;
+}
+
 void Host::shutdown() {
   if (audio_) {
     SDL_CloseAudioDevice(audio_);
@@ -229,6 +256,8 @@ void Host::shutdown() {
   }
   // The engine keeps the mixer; with the device closed nothing calls it from another thread.
   mixer_ = nullptr;
+  if (fence_) glDeleteSync(fence_);
+  fence_ = nullptr;
   ui_.reset();
   world_.reset();
   if (pad_) SDL_GameControllerClose(pad_);
@@ -421,6 +450,13 @@ void Host::handle(const SDL_Event& e) {
 void Host::render() {
   auto t0 = std::chrono::steady_clock::now();
   engine::Engine& eng = session_.engine();
+  // At most one frame queued behind this one: without the wait a software
+  // rasteriser falls behind and its queued frames pile up in memory.
+  if (fence_) {
+    glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 200'000'000);
+    glDeleteSync(fence_);
+    fence_ = nullptr;
+  }
   world_->draw(eng, drawW_, drawH_, eng.realTime());
   std::string overlay;
   if (help_) overlay = kHelp;
@@ -434,6 +470,7 @@ void Host::render() {
   float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
   ui_->draw(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
   world_->stats().add(look::Pass::Ui, ui_->lastTriangles(), ui_->lastDraws());
+  fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   frameMs_ =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }

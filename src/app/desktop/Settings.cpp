@@ -25,6 +25,7 @@ DesktopSettings loadSettings(const fs::path& file, std::string& warning) {
     d.height = j.value("height", d.height);
     d.fullscreen = j.value("fullscreen", d.fullscreen);
     d.volume = j.value("volume", d.volume);
+    d.quality = j.value("quality", d.quality);
     if (j.contains("axes"))
       for (auto& [name, keys] : j["axes"].items())
         d.axes[name] = {keys.at(0).get<std::string>(), keys.at(1).get<std::string>()};
@@ -44,6 +45,7 @@ bool saveSettings(const fs::path& file, const DesktopSettings& s, std::string& e
   fs::create_directories(file.parent_path(), ec);
   nlohmann::json j = {
       {"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}, {"volume", s.volume}};
+  if (!s.quality.empty()) j["quality"] = s.quality;
   for (const auto& [name, keys] : s.axes) j["axes"][name] = {keys.first, keys.second};
   for (const auto& [name, key] : s.buttons) j["buttons"][name] = key;
   fs::path tmp = file;

@@ -31,6 +31,8 @@ class UiRenderer {
   // Makes the ImGui context, bakes the fonts (a missing font file falls back
   // to the built-in one with a warning) and starts its OpenGL backend.
   bool init(float pixelScale, std::string& error);
+  // Draws one empty frame so the backend's shaders and textures are made now.
+  void warmUp(int width, int height);
   // Draws the UI over the current framebuffer (`width` × `height` pixels).
   // `pointer` is the mouse in window pixels (origin top-left), `pressed` its button.
   void draw(engine::Engine& engine, int width, int height, float pointerX, float pointerY,
