@@ -31,6 +31,9 @@ void FightEffects::update(engine::Engine& eng, float dt) {
     scene_ = eng.activeScene();
     particles_.clear();
   }
+  // Advance what is already there first: what the events start now is drawn
+  // in this very frame, at its first instant.
+  particles_.update(dt);
   engine::Effects& fx = engine::Effects::of(eng);
   for (const engine::EffectEvent& e : fx.since(cursor_)) {
     if (eng.time() - e.time > 0.5) continue;  // from before this renderer looked
@@ -50,7 +53,6 @@ void FightEffects::update(engine::Engine& eng, float dt) {
   }
   inFlight_.clear();
   for (engine::Object* o : fx.flying()) inFlight_.push_back(o->transform().position());
-  particles_.update(dt);
 }
 
 void FightEffects::footfall(Vec3 at, float speed) {
