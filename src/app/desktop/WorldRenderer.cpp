@@ -230,7 +230,7 @@ void discGeometry(std::vector<float>& v, std::vector<uint32_t>& idx) {
 // A lumpy, low sphere of radius 0.5 whose faces vary a little in shade and
 // darken underneath: a clump of foliage or a cloud.
 void clumpGeometry(std::vector<float>& v, std::vector<uint32_t>& idx) {
-  const int rings = 4, segs = 7;
+  const int rings = 3, segs = 6;
   for (int r = 0; r <= rings; ++r) {
     float phi = engine::kPi * static_cast<float>(r) / rings;
     for (int s = 0; s <= segs; ++s) {
@@ -869,8 +869,53 @@ void WorldRenderer::warmUp() {
   stats_.clear();
 }
 
-double WorldRenderer::probe(int, int) {
-  return 0;
+double WorldRenderer::probe(int width, int height) {
+  // A field of lit, shadowed boxes over the window, drawn and finished a few
+  // times: what a frame's shading costs at this size on this machine.
+  eye_ = {0, 6, -10};
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+  viewProj_ = Mat4::perspective(60, aspect, 0.2f, 400) *
+              Mat4::view(eye_, Vec3::right(), Vec3{0, 0.95f, 0.3f}.normalized(),
+                         Vec3{0, -0.3f, 0.95f}.normalized());
+  const Vec3 lf = -kSunDir, lr = engine::cross(Vec3::up(), lf).normalized();
+  lightViewProj_ = Mat4::ortho(-40, 40, -40, 40, -150, 150) *
+                   Mat4::view({0, 0, 0}, lr, engine::cross(lf, lr).normalized(), lf);
+  Batch field;
+  for (int i = 0; i < 400; ++i)
+    field.of[i % 3 ? kBox : kClump].push_back(
+        {Mat4::trs({static_cast<float>(i % 20) * 2.5f - 25, 0, static_cast<float>(i / 20) * 4},
+                   Quat::identity(), {2.2f, 1 + static_cast<float>(i % 5), 3.6f}),
+         {0.8f, 0.7f, 0.5f, 1}});
+  std::vector<double> ms;
+  for (int frame = 0; frame < 6; ++frame) {
+    auto t0 = std::chrono::steady_clock::now();
+    glEnable(GL_DEPTH_TEST);
+    if (shadowFbo_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      useProgram(kDepth);
+      flush(field, Frustum::of(lightViewProj_), look::Pass::Shadow, true);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(kFrontFace);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+    useProgram(kLit);
+    flush(field, Frustum::of(viewProj_), look::Pass::Props, true);
+    glFinish();
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  glDisable(GL_CULL_FACE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  stats_.clear();
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
 }
 
 void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time) {

@@ -10,9 +10,9 @@ QualityPreset presetFor(Quality q) {
       p.terrainDetailRange = 40;
       break;
     case Quality::Medium:
-      p.shadowMapSize = 1024;
+      p.shadowMapSize = 768;
       p.shadowTaps = 1;
-      p.shadowRange = 45;
+      p.shadowRange = 40;
       p.grassTufts = 250;
       p.grassRadius = 14;
       p.particleBudget = 768;
@@ -20,9 +20,9 @@ QualityPreset presetFor(Quality q) {
       p.terrainDetailRange = 60;
       break;
     case Quality::High:
-      p.shadowMapSize = 1536;
-      p.shadowTaps = 2;
-      p.shadowRange = 60;
+      p.shadowMapSize = 1024;
+      p.shadowTaps = 1;
+      p.shadowRange = 50;
       p.grassTufts = 500;
       p.grassRadius = 18;
       p.particleBudget = 1536;
