@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
+#include "platform/kits/Effects.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/creature/CreatureSystem.h"
@@ -104,6 +105,7 @@ void PlayerWeapon3rdPerson::onFrame() {
         pool.spawn(bloodEffect, hit.point, engine::Quat::identity(), &object().root());
       }
       if (!audioDisabled && useImpactSounds) playRandom(impactSounds);
+      engine::Effects::of(engine()).hit(hit.point, hit.normal, &target);
       creature->damage(damage, engine::TargetType::Player);
     }
     if (target.compareTag("Untagged") || target.compareTag("Terrain")) {

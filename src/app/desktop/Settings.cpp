@@ -51,6 +51,14 @@ const std::vector<Member>& members() {
          s.volume = static_cast<float>(d);
        },
        [](const DesktopSettings& s, json& v) { v = s.volume; }},
+      {"quality",
+       [](const json& v, DesktopSettings& s) {
+         std::string q = v.get<std::string>();
+         if (!q.empty() && q != "low" && q != "medium" && q != "high")
+           throw std::runtime_error("expected \"low\", \"medium\" or \"high\"");
+         s.quality = q;
+       },
+       [](const DesktopSettings& s, json& v) { v = s.quality; }},
       {"axes",
        [](const json& v, DesktopSettings& s) {
          for (const auto& [name, keys] : v.items()) {

@@ -18,6 +18,8 @@ struct DesktopSettings {
   int width = 1280, height = 720;
   bool fullscreen = false;
   float volume = 1.0f;
+  // The renderer's preset ("low", "medium", "high"); empty until measured.
+  std::string quality;
   // Axis name → (negative key, positive key); button name → key (engine key names).
   std::map<std::string, std::pair<std::string, std::string>> axes = {{"Horizontal", {"A", "D"}},
                                                                      {"Vertical", {"S", "W"}}};
