@@ -1,6 +1,7 @@
 #include "scenes/HuntScenes.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "level/AnimalType.h"
 #include "level/BasicBehaviour.h"
 #include "level/CharacterLocomotion.h"
+#include "level/CombatFeedback.h"
 #include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/GrenadeThrower.h"
@@ -37,6 +39,7 @@
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/ui/Canvas.h"
 #include "progress/MissionManager.h"
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
@@ -59,6 +62,50 @@ constexpr const char* kBloodTemplate = "FX/Blood";
 
 std::string animalTemplate(int kind) {
   return "Animals/" + std::string(content::kindName(kind));
+}
+
+// ---- combat feedback -------------------------------------------------------------------------
+
+//   HUD/Feedback      drawn under the HUD's panels and controls
+//     EdgeLeft, EdgeRight, EdgeTop, EdgeBottom   red edges (health, the side of a hit)
+//     HurtBar1..4     bars over hurt animals
+//     HitMarker       at the crosshair
+//     KillBanner      under the clock
+//     DeathBanner     centred
+void buildCombatFeedback(engine::Engine& e, engine::Object* canvas) {
+  engine::Object* root = ui::layer(canvas, "Feedback");
+  const engine::Color red{0.78f, 0.1f, 0.08f, 0.0f};
+  const float w = ui::kReference.x, h = ui::kReference.y;
+  std::array<engine::Ref<engine::Image>, 4> edges = {
+      ui::image(root, "EdgeLeft", Place{{0, 0.5f}, {0, 0}, {110, h}, {0, 0.5f}}, "edge/left", red),
+      ui::image(root, "EdgeRight", Place{{1, 0.5f}, {0, 0}, {110, h}, {1, 0.5f}}, "edge/right",
+                red),
+      ui::image(root, "EdgeTop", Place{{0.5f, 1}, {0, 0}, {w, 90}, {0.5f, 1}}, "edge/top", red),
+      ui::image(root, "EdgeBottom", Place{{0.5f, 0}, {0, 0}, {w, 90}, {0.5f, 0}}, "edge/bottom",
+                red)};
+  std::vector<engine::Ref<engine::Image>> bars;
+  for (int i = 0; i < 4; ++i) {
+    engine::Image* bar = ui::bar(root, "HurtBar" + std::to_string(i + 1),
+                                 Place::center(0, 0, 70, 9), color::kHealth, 1.0f);
+    bar->object().parent()->setActive(false);
+    bars.emplace_back(bar);
+  }
+  engine::Text* marker = ui::label(root, "HitMarker", "X", Place::center(0, 0, 40, 40), 30, true);
+  engine::Text* banner =
+      ui::label(root, "KillBanner", "", Place::topCenter(120, 480, 48), 34, true);
+  engine::Text* death = ui::label(root, "DeathBanner", "", Place::center(0, 60, 900, 80), 56, true);
+  for (engine::Object* o : {&marker->object(), &banner->object(), &death->object()})
+    o->setActive(false);
+  for (auto& edge : edges) edge->object().setActive(false);
+  root->addComponentWith<CombatFeedback>([&](CombatFeedback& f) {
+    f.canvas = canvas->getComponent<engine::Canvas>();
+    f.hitMarker = &marker->object();
+    f.killBanner = banner;
+    f.deathBanner = death;
+    f.edges = edges;
+    f.hurtBars = bars;
+  });
+  (void)e;
 }
 
 // ---- creatures -------------------------------------------------------------------------------
@@ -347,6 +394,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
 
   Hud hud;
   hud.canvas = ui::canvas(e, "HUD", 10);
+  buildCombatFeedback(e, hud.canvas);
   engine::Object* objectives = ui::rect(hud.canvas, "Objectives", Place::topLeft(20, 20, 340, 300));
   std::vector<engine::Ref<engine::Object>> panels;
   for (int i = 0; i < 4; ++i) {

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "level/CombatFeedback.h"
 #include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/Grenade.h"
 #include "level/GrenadeThrower.h"
+#include "level/PlayerHealth.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
@@ -98,6 +100,55 @@ TEST(WorldSound, ThePlayerIsHeardStepByStrideOnlyWhileMoving) {
   const int after = feet->footfalls();
   g.frames(60);
   EXPECT_EQ(feet->footfalls(), after) << "none while standing";
+}
+
+}  // namespace
+}  // namespace scenestest
+
+namespace scenestest {
+namespace {
+
+// What a fight shows, in the first level as built: a mark and a bar on a hit,
+// a banner with the tally on a kill, the side of a bite, and the death banner.
+TEST(CombatFeedback, HitsKillsAndADeathAreShownAsTheyHappen) {
+  Game g;
+  toFirstLevel(g);
+  auto* feedback = g.e.findObjectOfType<savanna::CombatFeedback>();
+  ASSERT_TRUE(feedback);
+  engine::Creature* zebra = nullptr;
+  for (int i = 0; i < 600 && !zebra; ++i) {
+    g.frames(1);
+    for (auto* c : g.e.findObjectsOfType<engine::Creature>())
+      if (c->kind().name == "zebra") zebra = c;
+  }
+  ASSERT_TRUE(zebra);
+  engine::Object* player = savanna::GameManager::Instance()->PlayerObject.get();
+  // Stand it in view ahead of the camera, then hurt it.
+  zebra->transform().setPosition(player->transform().position() +
+                                 player->transform().forward() * 6);
+  g.frames(1);
+  zebra->damage(1);
+  g.frames(1);
+  EXPECT_TRUE(g.find("HUD/Feedback/HitMarker")) << "the mark shows at the crosshair";
+  EXPECT_TRUE(g.find("HUD/Feedback/HurtBar1")) << "a bar shows over the hurt animal";
+  g.frames(30);
+  EXPECT_FALSE(g.find("HUD/Feedback/HitMarker")) << "and is gone a moment later";
+
+  zebra->damage(zebra->health() + 1);
+  g.frames(1);
+  EXPECT_EQ(feedback->lastBanner(), "ZEBRA 1 / 3");
+  EXPECT_EQ(g.text("HUD/Feedback/KillBanner"), "ZEBRA 1 / 3");
+
+  // A fatal blow: the death banner and a beat of slow motion.
+  auto* health = player->getComponent<savanna::PlayerHealth>();
+  ASSERT_TRUE(health);
+  health->DamagePlayer(120);
+  g.frames(2);
+  EXPECT_EQ(g.text("HUD/Feedback/DeathBanner"), "YOU WERE KILLED");
+  EXPECT_LT(g.e.timeScale(), 1.0) << "a moment of slow motion";
+  g.frames(120);
+  EXPECT_EQ(g.e.timeScale(), 1.0) << "that ends by itself";
+  EXPECT_EQ(g.errors(), "");
 }
 
 }  // namespace
