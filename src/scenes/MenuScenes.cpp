@@ -151,7 +151,8 @@ void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
 //   MainMenu (screen 0)
 //     Title, Coins, BasicMissionButton, AdvancedMissionButton, ModesButton,
 //     StoreButton, CashStoreButton, DailyBonusButton, FreeCashButton,
-//     SettingsButton, RateUsButton, PrivacyButton, QuitButton, DrivingButton, NoAdsBadge
+//     SettingsButton, RateUsButton, PrivacyButton, MoreGamesButton, QuitButton, DrivingButton,
+//     NoAdsBadge
 engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, engine::Object*& noAds,
                                 engine::Text*& coins, engine::Button*& daily,
                                 engine::Button*& drive) {
@@ -179,6 +180,8 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                                     color::kSecondary, 26);
   engine::Button* privacy = ui::button(s, "PrivacyButton", "PRIVACY",
                                        Place::topLeft(440, 20, 180, 64), color::kSecondary, 26);
+  engine::Button* moreGames = ui::button(s, "MoreGamesButton", "MORE GAMES",
+                                         Place::topLeft(640, 20, 200, 64), color::kSecondary, 26);
   engine::Button* quit =
       ui::button(s, "QuitButton", "QUIT", Place::topRight(280, 20, 140, 64), color::kSecondary, 26);
   drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomLeft(480, 40, 260, 90),
@@ -202,6 +205,7 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
   openMenu(rate, m.nav, MainUIController::kRateUs);
   bindClick(privacy, m.nav, call("MainUIController", "PrivacyPolicyURL"),
             [](MainUIController& n) { n.PrivacyPolicyURL(); });
+  openMenu(moreGames, m.nav, MainUIController::kMoreGames);
   openMenu(quit, m.nav, MainUIController::kQuitGamePanel);
   return s;
 }
@@ -242,7 +246,7 @@ void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIContr
 //   LevelSelection (screen 1): the level grid on the left, the carousel on the right
 //     Title, Grid/Level<n> (Lock, Number, Locked), Reward, PlayButton,
 //     Carousel/PreviousButton, NextButton, Price/Amount, BuyButton, StartButton,
-//     BackButton
+//     BackButton, RateUsButton
 engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, MainMenuParts& m,
                                  MissionSelectionUI*& gridOut, AnimalUIController*& carouselOut) {
   engine::Object* s = ui::layer(m.canvas, "LevelSelection", false);
@@ -311,6 +315,10 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
   price->setActive(false);
   engine::Button* back =
       ui::button(s, "BackButton", "BACK", Place::bottomLeft(40, 20, 200, 70), color::kSecondary);
+  engine::Button* rate = ui::button(s, "RateUsButton", "RATE US",
+                                    Place::bottomLeft(260, 20, 200, 70), color::kSecondary);
+  bindClick(rate, selection, call("MissionSelectionUI", "RateUsPop"),
+            [](MissionSelectionUI& g) { g.RateUsPop(); });
 
   auto* carousel = car->addComponentWith<AnimalUIController>([&](AnimalUIController& a) {
     a.GenericPopUp = std::string(kPopUp);

@@ -14,7 +14,13 @@
 namespace scenestest {
 
 inline std::filesystem::path shippedContentDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+  // Normalised first: another test folder may include this file through "../scenes".
+  return std::filesystem::path(__FILE__)
+             .lexically_normal()
+             .parent_path()
+             .parent_path()
+             .parent_path() /
+         "content";
 }
 
 // The shipped content, loaded once for the whole test binary.
