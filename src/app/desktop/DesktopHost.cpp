@@ -150,7 +150,7 @@ bool menuBack(engine::Engine& eng) {
 constexpr const char* kHelp =
     "W A S D / arrows  move      Shift  sprint      Space  jump\n"
     "F / E / click  attack      G  grenade      mouse drag  look around\n"
-    "Esc  cursor and pause      F1  this help      F3  frame stats";
+    "Esc  close, back, pause      F1  this help      F3  frame stats";
 
 class Host {
  public:
@@ -334,8 +334,8 @@ void Host::handle(const SDL_Event& e) {
       bool down = e.type == SDL_KEYDOWN;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F1) help_ = !help_;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) stats_ = !stats_;
-      // G presses the level's grenade control and Escape its pause (or, while
-      // paused, resume) control, as a tap on them would.
+      // G presses the level's grenade control and Escape what covers the
+      // screen, the level's pause (or resume) or the menu's back, as a tap would.
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_G)
         tapFirstReachable(eng, {"GrenadeThrower.ThrowGrenade()"});
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) pressEscape(eng);
