@@ -19,6 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/kits/DailyRewardsWindow.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/Shown.h"
 #include "platform/ui/Slider.h"
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
@@ -434,12 +435,19 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   });
   bindClick(notEnoughOk, store, call("StoreController", "notEnoughCoinsExit"),
             [](StoreController& st) { st.notEnoughCoinsExit(); });
+  // FREE CASH opens the store's video panel; its WATCH hands over to the
+  // navigator's free-cash offer, which is where the video is asked for.
+  engine::Ref<engine::Object> videoRef(video);
+  bindClick(watch, m.nav, call("MainUIController", "ButtonClickMusic"),
+            [](MainUIController& n) { n.ButtonClickMusic(); });
+  watch->addOnClick("Show(VideoPanel)", [videoRef] { setShown(videoRef, true); });
   bindClick(videoWatch, store, call("StoreController", "watchVideoClicked"),
             [](StoreController& st) { st.watchVideoClicked(); });
+  videoWatch->addOnClick("Hide(VideoPanel)", [videoRef] { setShown(videoRef, false); });
+  bindClick(videoWatch, m.nav, call("MainUIController", "ShowRewardVideos"),
+            [](MainUIController& n) { n.ShowRewardVideos(); });
   bindClick(videoClose, store, call("StoreController", "RewardVideoPanelExit"),
             [](StoreController& st) { st.RewardVideoPanelExit(); });
-  bindClick(watch, m.nav, call("MainUIController", "ShowRewardVideos"),
-            [](MainUIController& n) { n.ShowRewardVideos(); });
   // The store's own back only hides the screen; the navigator's back returns to
   // the screen before it.
   bindClick(back, m.nav, call("MainUIController", "BackButtonPressed"),

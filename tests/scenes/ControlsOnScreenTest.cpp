@@ -90,7 +90,15 @@ TEST(ControlsOnScreen, EveryMenuOperationIsWithinReach) {
     SCOPED_TRACE("cash store");
     expectReachable(
         g, {"WeaponSelectionUI.PurchaseWeapon(\"Tiger\")", "WeaponSelectionUI.PurchaseGrenade()",
-            nav("ShowRewardVideos()"), nav("BackButtonPressed()")});
+            "Show(VideoPanel)", nav("BackButtonPressed()")});
+    ASSERT_TRUE(g.tap("MenuCanvas/CashStore/WatchVideoButton"));
+    expectReachable(g, {"StoreController.watchVideoClicked()", nav("ShowRewardVideos()"),
+                        "StoreController.RewardVideoPanelExit()"});
+    ASSERT_TRUE(g.tap("MenuCanvas/CashStore/VideoPanel/WatchButton"));
+    EXPECT_FALSE(g.find("MenuCanvas/CashStore/VideoPanel"));
+    EXPECT_EQ(g.text("MainUIController/PopUp/Dialog/Title"), "Free Cash");
+    ASSERT_TRUE(g.tap("MainUIController/PopUp/Dialog/ExitButton"));
+    g.frames(90);  // its closing animation
   }
   ASSERT_TRUE(g.tap("MenuCanvas/CashStore/BackButton"));
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/ModesButton"));
