@@ -66,6 +66,14 @@ TEST(EscapeAndBack, InTheMenusTheyCloseWhatCoversThenStepBack) {
     }
   }
 
+  // A popup with an exit closes before anything beneath it is touched.
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/FreeCashButton"));
+  ASSERT_TRUE(g.find("MainUIController/PopUp/Dialog/ExitButton"));
+  EXPECT_TRUE(escape(g));
+  EXPECT_FALSE(g.find("MenuCanvas/ExitPanel"));
+  g.frames(90);  // its closing animation
+  EXPECT_FALSE(g.find("MainUIController/PopUp"));
+
   // The level-selection scene's back returns to the main menu.
   g.e.loadScene("LevelSelection");
   g.frames(2);
