@@ -474,6 +474,8 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   engine::Button* home1 = ui::button(complete, "HomeButton", "HOME",
                                      Place::bottomLeft(50, 30, 240, 84), color::kSecondary);
   engine::Object* fail = dialog(hud.canvas, "FailDialog", "LEVEL FAILED");
+  addResultAdvice(fail, c, false, Place::topCenter(94, 660, 34), Place::topCenter(262, 680, 30));
+  addResultAdvice(complete, c, true, Place::topCenter(94, 660, 34), Place::topCenter(262, 680, 30));
   engine::Button* restart =
       ui::button(fail, "RestartButton", "RESTART", Place::bottomRight(50, 30, 240, 84));
   engine::Button* home2 =
@@ -637,7 +639,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
 void registerHuntScenes(engine::Engine& e, const content::Content& content) {
   const content::Content* c = &content;
   registerSpawnTemplates(e, content);
-  registerResultPanels(e);
+  registerResultPanels(e, content);
   // Behind the loading bar, before the scene is built: the ground and the
   // navigation mesh of the level about to be played, so the build only reads them.
   auto prepare = [c](bool survival) {
