@@ -32,6 +32,7 @@
 
 namespace engine {
 
+class Camera;
 class PrefStore;
 
 struct EngineConfig {
@@ -190,6 +191,7 @@ class Engine {
   [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
 
  private:
+  friend class Camera;
   friend class Object;
   friend class Script;
 
@@ -257,6 +259,7 @@ class Engine {
   std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone
   std::vector<HookEntry> hookLists_[3];
   std::vector<Component*> components_;  // creation order, null when gone
+  std::vector<Camera*> cameras_;        // creation order, for Camera::main
   size_t liveObjects_ = 0;
   size_t tombstones_ = 0;
   uint64_t nextObjectId_ = 1;
