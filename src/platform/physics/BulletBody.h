@@ -98,6 +98,11 @@ class BulletBody {
   btTransform stepFrom;
   btTransform stepTo;
   uint64_t movedInStep = 0;
+  // A moving static body's box as filed in the broadphase: its own box with
+  // room around it, re-filed only once the body leaves it (see BulletScene::refile).
+  btVector3 filedMin{0, 0, 0};
+  btVector3 filedMax{0, 0, 0};
+  bool filed = false;
 
  private:
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;  // children first, the compound last

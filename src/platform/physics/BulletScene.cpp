@@ -25,6 +25,9 @@ constexpr float kMaxQueryDistance = 10000.0f;
 constexpr float kTouchDistance = 0.005f;
 // How far ahead of a moving box the broadphase leaves room, in the box's half sizes.
 constexpr float kBroadphasePrediction = 1.0f;
+// The room a moving static body (a creature's capsule placed by the crowd) is
+// filed with on every side: a walker crosses it in a dozen steps or more.
+constexpr float kFiledMargin = 0.4f;
 
 enum EventKind { kBegin, kStay, kEnd };
 
@@ -438,6 +441,7 @@ void BulletScene::addToWorld(BulletBody& b) {
   }
   if (transformStamp(*b.object) != b.stamp) b.pushPlacement();
   world_->updateSingleAabb(b.co.get());
+  b.filed = false;
   b.inWorld = true;
 }
 
@@ -475,7 +479,31 @@ void BulletScene::syncTransforms() {
 }
 
 void BulletScene::placed(BulletBody& body) {
-  if (body.inWorld && world_) world_->updateSingleAabb(body.co.get());
+  if (body.inWorld && world_) {
+    world_->updateSingleAabb(body.co.get());
+    body.filed = false;
+  }
+}
+
+void BulletScene::refile(BulletBody& b) {
+  // Queries and the narrow phase read the shape at its true place; the
+  // broadphase only has to hold a box that contains it. A box with room to
+  // spare is kept until the body leaves it, so a crowd of walkers costs the
+  // broadphase one update each every dozen steps instead of one every step.
+  btVector3 lo, hi;
+  b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                            gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (b.filed && b.filedMin.x() <= lo.x() && b.filedMin.y() <= lo.y() && b.filedMin.z() <= lo.z() &&
+      hi.x() <= b.filedMax.x() && hi.y() <= b.filedMax.y() && hi.z() <= b.filedMax.z())
+    return;
+  const btVector3 room(kFiledMargin, kFiledMargin, kFiledMargin);
+  b.filedMin = lo - room;
+  b.filedMax = hi + room;
+  b.filed = true;
+  broadphase_->setAabb(b.co->getBroadphaseHandle(), b.filedMin, b.filedMax, dispatcher_.get());
 }
 
 void BulletScene::syncToWorld() {
@@ -496,7 +524,9 @@ void BulletScene::syncToWorld() {
     }
     if (transformStamp(o) != b.stamp) {
       b.pushPlacement();
-      if (b.kind != BulletBody::Kind::Dynamic && b.kind != BulletBody::Kind::Kinematic) {
+      if (b.kind == BulletBody::Kind::Static) {
+        refile(b);
+      } else if (b.kind != BulletBody::Kind::Dynamic && b.kind != BulletBody::Kind::Kinematic) {
         world_->updateSingleAabb(b.co.get());
       }
     }
