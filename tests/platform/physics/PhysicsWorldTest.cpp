@@ -342,4 +342,17 @@ TEST(PhysicsQueries, AWalkedColliderIsFoundWhereItIsAtEveryStep) {
     EXPECT_TRUE(hitsWalker(x)) << "after a jump of " << jump;
     EXPECT_FALSE(hitsWalker(x - jump)) << "after a jump of " << jump;
   }
+  // Laid on its side without moving, it reaches further along x.
+  walker->transform().setRotation(Quat::fromEuler({0, 0, 90}));
+  e.step(kStep);
+  EXPECT_TRUE(hitsWalker(x + 0.55f)) << "turned";
+
+  // A wide slab moved a little is found at its new edge too.
+  BoxCollider* slab = makeBox(e, {0, 0, 50}, {30, 1, 30}, 0, "Slab");
+  e.step(kStep);
+  slab->object().transform().setPosition({0.5f, 0, 50});
+  e.step(kStep);
+  auto edge = physics.raycast({15.3f, 5, 50}, {0, -1, 0}, 10);
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge->collider.get(), slab);
 }
