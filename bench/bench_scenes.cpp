@@ -4,20 +4,27 @@
 //                  (most spawn points, hunters and props), its navigation mesh
 //                  baked beforehand
 //   level frames   that level simulated frame after frame at 60 Hz
+//   first visit    the longest frame of loading that level with nothing baked,
+//                  frames paced at 60 Hz (median of 5 runs), beside the one
+//                  frame the bake takes when it runs on the spot
 // Baselines in the same process: a scene of as many bare objects as the menu
 // has, and an engine frame over as many idle scripts as the level runs.
 //
-// Goals: menu build <= 20 ms, level build <= 30 ms, level frames >= 2000 per second.
+// Goals: menu build <= 20 ms, level build <= 30 ms, level frames >= 2000 per
+// second, no frame of a first visit over 50 ms.
 // Usage: bench_scenes [benchmark flags]   (run from the repository, or pass
 // --content=<folder>)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "BenchReport.h"
 #include "platform/core/Engine.h"
@@ -145,6 +152,46 @@ void BM_IdleFrame(benchmark::State& state) {
   for (auto _ : state) e.step(1.0 / 60.0);
 }
 
+// The first visit of the busiest level with nothing baked: from the main menu,
+// the asynchronous load as the menu starts it, frame after frame paced at
+// 60 Hz as the window would be, until the level has run a few frames. The
+// figure is the longest frame's own work, in milliseconds.
+double longestFirstVisitFrame() {
+  auto e = startedGame();
+  selectBusiestLevel(*e);
+  savanna::scenes::clearLevelCaches();
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(16667);
+  double longest = 0.0;
+  auto load = e->loadSceneAsync("GamePlay-Light");
+  int after = 0;
+  for (int i = 0; i < 600 && after < 10; ++i) {
+    const auto t0 = Clock::now();
+    e->step(1.0 / 60.0);
+    const auto spent = Clock::now() - t0;
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(spent).count());
+    if (load->isDone()) ++after;
+    if (spent < period) std::this_thread::sleep_for(period - spent);
+  }
+  return load->isDone() && !load->failed() ? longest : -1.0;
+}
+
+// The frame a load spent when the bake ran on the spot: the ground and the bake
+// of the busiest level, nothing cached.
+double bakeOnTheSpot() {
+  const auto& busy = gContent->levels[gBusyMission].levels[gBusyLevel];
+  savanna::scenes::clearLevelCaches();
+  const auto t0 = std::chrono::steady_clock::now();
+  (void)savanna::scenes::groundFor(busy);
+  (void)savanna::scenes::navMeshFor(busy);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 }  // namespace
 
 BENCHMARK(BM_BuildMainMenu)
@@ -211,5 +258,15 @@ int main(int argc, char** argv) {
   std::printf("%-58s %7.1f us   %7.1f us  ratio %.1fx   %.0f frames/s, goal >= 2000 %s\n",
               "busiest level frame (vs idle-script frame)", frame, idle,
               idle > 0 ? frame / idle : 0, fps, fps >= 2000 ? "ok" : "MISSED");
+
+  std::vector<double> longest, onTheSpot;
+  for (int run = 0; run < 5; ++run) {
+    longest.push_back(longestFirstVisitFrame());
+    onTheSpot.push_back(bakeOnTheSpot());
+  }
+  const double worst = median(longest);
+  std::printf("%-58s %7.1f ms   %7.1f ms  (the bake on the spot)   goal <= 50 ms %s\n",
+              "first visit, nothing baked: longest frame at 60 Hz", worst, median(onTheSpot),
+              worst >= 0.0 && worst <= 50.0 ? "ok" : "MISSED");
   return 0;
 }

@@ -85,6 +85,7 @@ void AutoplayBot::beforeFrame() {
     release();
     inLevel_ = isLevelScene(lastScene_);
     levelEnded_ = false;
+    resultTapped_ = false;
     objectivesSaid_ = false;
     panels_.clear();
     target_ = {};
@@ -155,6 +156,7 @@ void AutoplayBot::level() {
   }
   engine::Object* done = gm->completeDialog.get();
   engine::Object* fail = gm->failDialog.get();
+  if (resultTapped_) return;
   if (done && done->activeInHierarchy()) {
     if (!finished_ && sinceLastTap_ >= kTapPause) {
       std::string reward = gm->rewardtxt ? gm->rewardtxt->text() : std::string();
@@ -165,7 +167,7 @@ void AutoplayBot::level() {
         return;
       }
     }
-    tap("GameManager.NextButtonClicked()");
+    resultTapped_ = tap("GameManager.NextButtonClicked()");
     return;
   }
   if (fail && fail->activeInHierarchy()) {
@@ -181,7 +183,7 @@ void AutoplayBot::level() {
         return;
       }
     }
-    tap("GameManager.restartButtonClicked()");
+    resultTapped_ = tap("GameManager.restartButtonClicked()");
     return;
   }
   if (levelEnded_) return;

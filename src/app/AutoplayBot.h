@@ -65,6 +65,8 @@ class AutoplayBot {
   int completed_ = 0, failures_ = 0;
   // The level being played.
   bool inLevel_ = false, levelEnded_ = false, objectivesSaid_ = false;
+  // The end dialog's button was pressed: the next scene is loading, press nothing more.
+  bool resultTapped_ = false;
   std::map<std::string, std::string> panels_;  // objective panel path → text
   engine::Ref<engine::Object> target_;
   double targetSince_ = 0;

@@ -10,6 +10,8 @@
 // Exit status: 0 success, 2 bad options or content, 1 a failure at run time.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -21,6 +23,25 @@
 #include "app/desktop/DesktopHost.h"
 
 using namespace savanna::app;
+
+namespace {
+
+// A fresh folder under the system's temporary directory, or "" when none can be made.
+std::filesystem::path makeScratchDataDir() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  std::string pattern = (base / "savanna-autoplay-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+void removeScratch(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Savanna Hunt: hunt the animals each level asks for, earn cash, buy characters.",
@@ -125,6 +146,7 @@ int main(int argc, char** argv) {
   }
 
   GameSession::OpenError error;
+  std::filesystem::path scratch;  // the autoplay fallback's own data directory
   auto session = GameSession::open(options, shippedGame(defaultNavCache()), error);
   if (!session) {
     std::cerr << "savanna: " << error.message << "\n";
@@ -152,8 +174,29 @@ int main(int argc, char** argv) {
       std::cerr << "savanna: --screenshot needs a display (or SDL_VIDEODRIVER=offscreen)\n";
       return 1;
     }
-    std::cerr << "savanna: no display here; running the headless game with the autoplay bot\n";
     autoplay = true;
+    if (!dataDir) {
+      // The bot must not play into the player's own save: it gets a scratch
+      // folder of its own unless a data directory was asked for.
+      session.reset();
+      scratch = makeScratchDataDir();
+      if (scratch.empty()) {
+        std::cerr << "savanna: no display here, and no temporary folder for the autoplay bot\n";
+        return 1;
+      }
+      options.dataDir = scratch;
+      session = GameSession::open(options, shippedGame(defaultNavCache()), error);
+      if (!session) {
+        std::cerr << "savanna: " << error.message << "\n";
+        removeScratch(scratch);
+        return error.status;
+      }
+      std::cerr << "savanna: no display here; running the headless game with the autoplay bot in "
+                   "a temporary data directory ("
+                << scratch.string() << ", removed at the end; --data-dir DIR to keep it)\n";
+    } else {
+      std::cerr << "savanna: no display here; running the headless game with the autoplay bot\n";
+    }
   }
   HeadlessOptions run;
   run.autoplay = autoplay;
@@ -161,5 +204,10 @@ int main(int argc, char** argv) {
   run.levels = botLevels;
   run.seconds = seconds;
   run.frames = frames;
-  return runHeadless(*session, run, std::cout);
+  const int status = runHeadless(*session, run, std::cout);
+  if (!scratch.empty()) {
+    session.reset();
+    removeScratch(scratch);
+  }
+  return status;
 }

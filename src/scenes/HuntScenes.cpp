@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -636,19 +637,30 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
 
 }  // namespace
 
+// Frames a level's navigation bake is given behind the loading bar: a first
+// visit's bake takes about 0.1 s here, so a third of a second at 60 Hz leaves
+// room for slower machines before the load has to wait for it.
+constexpr int kBakeFrames = 20;
+
 void registerHuntScenes(engine::Engine& e, const content::Content& content) {
   const content::Content* c = &content;
   registerSpawnTemplates(e, content);
   registerResultPanels(e, content);
   // Behind the loading bar, before the scene is built: the ground and the
-  // navigation mesh of the level about to be played, so the build only reads them.
+  // navigation mesh of the level about to be played, so the build only reads
+  // them. A first visit bakes the mesh, which takes several frames' worth of
+  // work: it runs off the main thread while the bar moves.
   auto prepare = [c](bool survival) {
-    return std::vector<engine::Engine::PrepareStep>{[c, survival] {
-      if (const content::Level* level = levelToPlay(*c, survival)) {
-        (void)groundFor(*level);
-        (void)navMeshFor(*level);
-      }
-    }};
+    auto level = std::make_shared<const content::Level*>(nullptr);
+    auto ground = [c, survival, level] {
+      *level = levelToPlay(*c, survival);
+      if (*level) (void)groundFor(**level);
+    };
+    auto bake = [level] {
+      if (*level) (void)navMeshFor(**level);
+    };
+    return std::vector<engine::Engine::PrepareStep>{
+        ground, engine::Engine::PrepareStep::offMainThread(bake, kBakeFrames)};
   };
   e.registerScene(
       std::string(kHuntScene), [c](engine::Engine& en) { buildHuntScene(en, *c, false); },

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "platform/core/Noise.h"
 #include "platform/core/Random.h"
@@ -165,6 +166,18 @@ std::map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>>& bakedCache() {
   return cache;
 }
 
+// The caches are filled from a load's worker thread (the bake) as well as the
+// main thread: one lock for the grounds, one for the baked meshes.
+std::mutex& groundMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::mutex& bakeMutex() {
+  static std::mutex m;
+  return m;
+}
+
 std::filesystem::path& cacheDirectory() {
   static std::filesystem::path dir;
   return dir;
@@ -214,6 +227,7 @@ engine::NavGeometry LevelGround::navGeometry() const {
 }
 
 std::shared_ptr<const LevelGround> groundFor(const content::Level& level) {
+  std::lock_guard lock(groundMutex());
   auto& cache = groundCache();
   auto it = cache.find(level.terrainHash);
   if (it != cache.end()) return it->second;
@@ -235,6 +249,7 @@ engine::NavBuildSettings levelNavSettings() {
 }
 
 std::unique_ptr<engine::NavMesh> navMeshFor(const content::Level& level, std::string* error) {
+  std::lock_guard lock(bakeMutex());
   auto& cache = bakedCache();
   auto it = cache.find(level.terrainHash);
   if (it == cache.end() && !cacheDirectory().empty()) {
@@ -273,10 +288,12 @@ std::unique_ptr<engine::NavMesh> navMeshFor(const content::Level& level, std::st
 }
 
 void setNavCacheDirectory(std::filesystem::path dir) {
+  std::lock_guard lock(bakeMutex());
   cacheDirectory() = std::move(dir);
 }
 
 void clearLevelCaches() {
+  std::scoped_lock lock(groundMutex(), bakeMutex());
   groundCache().clear();
   bakedCache().clear();
 }

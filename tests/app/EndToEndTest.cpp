@@ -184,6 +184,48 @@ TEST_F(EndToEnd, ASecondProcessOnTheSameDataDirectorySaysSoAndExitsOne) {
   EXPECT_EQ(must(*first, "scene")["scene"], "Starter") << "the first one plays on";
 }
 
+// The window with no display to open falls back to the bot: it plays in a
+// folder of its own, never in the player's save, and leaves nothing behind.
+TEST_F(EndToEnd, WithoutADisplayTheBotPlaysOutsideThePlayersSave) {
+  const std::filesystem::path tmp = dir / "tmp";
+  const std::filesystem::path home = dir / "data";
+  std::filesystem::create_directories(tmp);
+  const std::string env =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TMPDIR=" + tmp.string() +
+      " XDG_DATA_HOME=" + home.string() + " XDG_CACHE_HOME=" + (dir / "cache").string() + " ";
+  const std::string binary = SAVANNA_BINARY;
+  const auto errFile = (dir / "err.txt").string();
+  int status = std::system((env + binary + " --frames 300 > /dev/null 2> " + errFile).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream err(errFile);
+  std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("temporary data directory"), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the bot's folder is removed at the end";
+
+  // The player's store never saw the bot accept the notice and start a level.
+  const auto listFile = (dir / "prefs.txt").string();
+  status = std::system((env + binary + " prefs list > " + listFile).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  std::ifstream list(listFile);
+  std::string prefs((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(prefs.find("Consented"), std::string::npos) << prefs;
+  EXPECT_EQ(prefs.find("CurrentUnLockedMission"), std::string::npos) << prefs;
+
+  // With a data directory asked for, the bot plays there.
+  status = std::system((env + binary + " --data-dir " + (dir / "mine").string() +
+                        " --frames 300 > /dev/null 2> /dev/null")
+                           .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  status = std::system(
+      (env + binary + " --data-dir " + (dir / "mine").string() + " prefs list > " + listFile)
+          .c_str());
+  std::ifstream mine(listFile);
+  std::string kept((std::istreambuf_iterator<char>(mine)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("Consented"), std::string::npos) << kept;
+}
+
 TEST_F(EndToEnd, TheBotFinishesTheFirstThreeLevelsOfEachMainMission) {
 #if defined(__SANITIZE_ADDRESS__)
   const std::vector<int> seeds = {1};  // the sanitizer build is slow: one seed shows the path

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "GameFixture.h"
 #include "level/GameManager.h"
@@ -9,11 +10,15 @@
 #include "level/animalScript.h"
 #include "level/waveManager.h"
 #include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMesh.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/kits/nav/NavigationSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Image.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/StoreManager.h"
+#include "scenes/LevelTerrain.h"
 
 namespace scenestest {
 namespace {
@@ -79,6 +84,37 @@ TEST(HuntScene, FirstLevelPaysUnlocksAndLeadsToTheNext) {
   g.frames(2);
   EXPECT_EQ(g.text("HUD/Objectives/Panel1/Label"), "Deer  0/2");
   EXPECT_EQ(g.text("HUD/Objectives/Panel2/Label"), "Pig  0/1");
+  EXPECT_EQ(g.errors(), "");
+}
+
+// A first visit, with no baked mesh kept anywhere: the bake runs behind the
+// menu's loading bar, which keeps moving while it works, and the level gets
+// the very mesh a bake on the spot gives.
+TEST(HuntScene, AFirstVisitBakesItsMeshBehindAMovingLoadingBar) {
+  Game g;
+  toMainMenu(g);
+  savanna::scenes::clearLevelCaches();
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/Level1"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Carousel/StartButton"));
+  std::set<float> fills;
+  for (int i = 0; i < 600 && g.e.activeScene() != "GamePlay-Light"; ++i) {
+    g.frames(1);
+    if (engine::Object* fill = g.find("MenuCanvas/LoadingPanel/LoadingBar/Fill"))
+      fills.insert(fill->getComponent<engine::Image>()->fillAmount());
+  }
+  ASSERT_EQ(g.e.activeScene(), "GamePlay-Light");
+  const size_t between = static_cast<size_t>(
+      std::count_if(fills.begin(), fills.end(), [](float f) { return f > 0.0f && f < 0.9f; }));
+  EXPECT_GE(between, 3u) << "the bar moves during the bake";
+
+  const engine::NavMesh* mesh = engine::NavigationSystem::of(g.e).mesh();
+  ASSERT_TRUE(mesh);
+  const auto& level = shippedContent().levels[0].levels[0];
+  auto direct = engine::NavMesh::build(savanna::scenes::groundFor(level)->navGeometry(),
+                                       savanna::scenes::levelNavSettings());
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(mesh->serialize(), direct->serialize());
   EXPECT_EQ(g.errors(), "");
 }
 

@@ -19,7 +19,13 @@ class Camera : public Component {
   void setFieldOfView(float degrees);
 
   // The first active camera on an object tagged "MainCamera", or nullptr.
+  // Asked every frame (indicators, the look-at, the renderer): it walks only
+  // the engine's cameras, never the whole component list.
   [[nodiscard]] static Camera* main(Engine& engine);
+
+ protected:
+  void onAttached() override;
+  void onDetached() override;
 
  private:
   float fieldOfView_ = 60.0f;

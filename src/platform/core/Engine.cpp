@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/core/Log.h"
 #include "platform/core/ProcessStatic.h"
@@ -50,6 +51,8 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+  // A preparation still running off the main thread ends before anything it may read goes.
+  if (backgroundStep_.valid()) backgroundStep_.wait();
   // Every object goes the regular way, so onDisable/onDestroy run; objects the
   // last hooks create go the same way, while systems still exist for them.
   for (int pass = 0; pass < 4 && liveObjects_ > 0; ++pass) {
@@ -604,24 +607,66 @@ void Engine::processSceneSwitch() {
       pendingAsync_->done_ = true;
       pendingAsync_.reset();
     }
+    finishBackgroundStep();
     switchScene(name);
     return;
   }
-  if (!pendingAsync_ || clock_.frame <= pendingAsync_->requestFrame_) return;
+  if (!advancePreparation()) return;
   AsyncSceneLoad& load = *pendingAsync_;
-  SceneDef& def = scenes_.find(load.scene_)->second;
-  if (load.stepsDone_ < def.prepare.size()) {
-    def.prepare[load.stepsDone_++]();
-    load.progress_ =
-        0.9f * static_cast<float>(load.stepsDone_) / static_cast<float>(def.prepare.size());
-    if (load.stepsDone_ < def.prepare.size()) return;
-  }
   load.progress_ = 0.9f;
   if (!load.allowActivation_) return;
   auto keep = std::move(pendingAsync_);
   switchScene(keep->scene_);
   keep->progress_ = 1.0f;
   keep->done_ = true;
+}
+
+bool Engine::advancePreparation() {
+  if (!backgroundStep_.valid()) {
+    if (!pendingAsync_ || clock_.frame <= pendingAsync_->requestFrame_) return false;
+    AsyncSceneLoad& load = *pendingAsync_;
+    SceneDef& def = scenes_.find(load.scene_)->second;
+    if (load.stepsDone_ >= def.prepare.size()) return true;
+    PrepareStep& step = def.prepare[load.stepsDone_];
+    if (step.frames == 0) {
+      step.work();
+      ++load.stepsDone_;
+      load.progress_ =
+          0.9f * static_cast<float>(load.stepsDone_) / static_cast<float>(def.prepare.size());
+      return load.stepsDone_ >= def.prepare.size();
+    }
+    backgroundOwner_ = pendingAsync_;
+    backgroundFrames_ = step.frames;
+    backgroundFramesSeen_ = 0;
+    backgroundStep_ = std::async(std::launch::async, step.work);
+  }
+  // The frame the worker started in is the first of its frames.
+  const bool current = backgroundOwner_ && backgroundOwner_ == pendingAsync_;
+  const size_t total =
+      current ? scenes_.find(pendingAsync_->scene_)->second.prepare.size() : size_t{1};
+  auto share = [&](float part) {
+    pendingAsync_->progress_ =
+        0.9f * (static_cast<float>(pendingAsync_->stepsDone_) + part) / static_cast<float>(total);
+  };
+  if (++backgroundFramesSeen_ < backgroundFrames_) {
+    if (current)
+      share(static_cast<float>(backgroundFramesSeen_) / static_cast<float>(backgroundFrames_));
+    return false;
+  }
+  // A superseded load's worker still runs to its end; the new load starts next frame.
+  finishBackgroundStep();
+  if (!current) return false;
+  ++pendingAsync_->stepsDone_;
+  share(0.0f);
+  return pendingAsync_->stepsDone_ >= total;
+}
+
+void Engine::finishBackgroundStep() {
+  if (!backgroundStep_.valid()) return;
+  backgroundOwner_.reset();
+  // get() hands a failure of the step to the main thread, as a plain step's would be.
+  std::future<void> step = std::move(backgroundStep_);
+  step.get();
 }
 
 void Engine::switchScene(const std::string& name) {

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,7 @@
 
 namespace engine {
 
+class Camera;
 class PrefStore;
 
 struct EngineConfig {
@@ -137,9 +140,31 @@ class Engine {
 
   // ---- Scenes -----------------------------------------------------------------------------
   using SceneBuilder = std::function<void(Engine&)>;
-  using PrepareStep = std::function<void()>;
+  // One step of a scene's preparation. A plain step runs in one frame on the
+  // main thread. A step made with offMainThread() runs on a worker thread
+  // while `frames` frames go on (the current scene plays and the loading bar
+  // moves through the step's share); in the last of them the load waits for
+  // the worker if it has not finished. A fixed count keeps a run's frames the
+  // same however fast the machine is (replays, the driver's waits); pick it so
+  // that the work usually fits in that many frames at 60 Hz. Such a step must
+  // not touch the engine, its objects or the log: it works on data of its own
+  // (a navigation bake).
+  struct PrepareStep {
+    // Steps are written as lambdas.
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&> &&
+                                                !std::is_same_v<std::decay_t<F>, PrepareStep>>>
+    PrepareStep(F&& f) : work(std::forward<F>(f)) {}  // NOLINT(google-explicit-constructor)
+    [[nodiscard]] static PrepareStep offMainThread(std::function<void()> work, int frames) {
+      PrepareStep step(std::move(work));
+      step.frames = frames < 1 ? 1 : frames;
+      return step;
+    }
+    std::function<void()> work;
+    int frames = 0;  // 0: on the main thread, in one frame
+  };
   // Registers a scene. `prepare` steps (loading data, warming caches) run one
-  // per frame during an asynchronous load; `build` creates the objects.
+  // per frame during an asynchronous load; `build` creates the objects. No
+  // scene is built while a step runs off the main thread: a switch waits for it.
   void registerScene(std::string name, SceneBuilder build, std::vector<PrepareStep> prepare = {});
   [[nodiscard]] bool hasScene(std::string_view name) const;
   // Switches at the end of this frame: every object not kept across loads is
@@ -190,6 +215,7 @@ class Engine {
   [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
 
  private:
+  friend class Camera;
   friend class Object;
   friend class Script;
 
@@ -225,6 +251,11 @@ class Engine {
   void retire(Component& c);
   void processDestroyQueue();
   void processSceneSwitch();
+  // Runs the pending load's next preparation step (or looks in on the one
+  // running off the main thread); true once every step is done.
+  bool advancePreparation();
+  // Blocks until the step running off the main thread, if any, has ended.
+  void finishBackgroundStep();
   void switchScene(const std::string& name);
   void compact();
   void syncRunnable(Script& s);
@@ -257,6 +288,7 @@ class Engine {
   std::vector<std::unique_ptr<Object>> objects_;  // creation order, null when gone
   std::vector<HookEntry> hookLists_[3];
   std::vector<Component*> components_;  // creation order, null when gone
+  std::vector<Camera*> cameras_;        // creation order, for Camera::main
   size_t liveObjects_ = 0;
   size_t tombstones_ = 0;
   uint64_t nextObjectId_ = 1;
@@ -276,6 +308,11 @@ class Engine {
   std::string activeScene_;
   std::string pendingScene_;
   std::shared_ptr<AsyncSceneLoad> pendingAsync_;
+  // The preparation step running off the main thread, and the load it is for.
+  std::future<void> backgroundStep_;
+  std::shared_ptr<AsyncSceneLoad> backgroundOwner_;
+  int backgroundFrames_ = 0;      // the frames it was given
+  int backgroundFramesSeen_ = 0;  // frames since it started
   std::vector<std::function<size_t()>> assetCaches_;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;

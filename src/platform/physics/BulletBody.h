@@ -98,6 +98,13 @@ class BulletBody {
   btTransform stepFrom;
   btTransform stepTo;
   uint64_t movedInStep = 0;
+  // A moving static body's box as filed in the broadphase (see
+  // BulletScene::refile): the shape's bounding sphere (centre in the shape's
+  // frame) with room around it, and where its centre was when filed.
+  btVector3 filedCentre{0, 0, 0};
+  btVector3 filedAt{0, 0, 0};
+  float filedReach = 0.0f;
+  bool filed = false;
 
  private:
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;  // children first, the compound last

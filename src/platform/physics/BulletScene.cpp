@@ -25,6 +25,11 @@ constexpr float kMaxQueryDistance = 10000.0f;
 constexpr float kTouchDistance = 0.005f;
 // How far ahead of a moving box the broadphase leaves room, in the box's half sizes.
 constexpr float kBroadphasePrediction = 1.0f;
+// The room a moving static body (a creature's capsule placed by the crowd) is
+// filed with in the broadphase on every side: a walker crosses it in thirty
+// steps or more. Shapes wider than kFiledLargest (a moved terrain) keep a tight box.
+constexpr float kFiledRoom = 1.0f;
+constexpr float kFiledLargest = 4.0f;
 
 enum EventKind { kBegin, kStay, kEnd };
 
@@ -251,6 +256,9 @@ void BulletScene::makeWorld() {
   // dozen steps instead of every other one. Pairs are found a little early;
   // what touches is still decided by the shapes.
   broadphase->setVelocityPrediction(kBroadphasePrediction);
+  // Pairs of the boxes re-filed in a step are looked for once, tree against
+  // tree, when the step collides, rather than box by box as each is re-filed.
+  broadphase->m_deferedcollide = true;
   broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -438,6 +446,7 @@ void BulletScene::addToWorld(BulletBody& b) {
   }
   if (transformStamp(*b.object) != b.stamp) b.pushPlacement();
   world_->updateSingleAabb(b.co.get());
+  b.filed = false;
   b.inWorld = true;
 }
 
@@ -475,7 +484,36 @@ void BulletScene::syncTransforms() {
 }
 
 void BulletScene::placed(BulletBody& body) {
-  if (body.inWorld && world_) world_->updateSingleAabb(body.co.get());
+  if (body.inWorld && world_) {
+    world_->updateSingleAabb(body.co.get());
+    body.filed = false;
+  }
+}
+
+void BulletScene::refile(BulletBody& b) {
+  // Queries and the narrow phase read the shape at its true place; the
+  // broadphase only has to hold a box that contains it. A box with room to
+  // spare is kept until the body's centre has moved by that room, so a crowd
+  // of walkers costs the broadphase an update each every few dozen steps
+  // instead of one every step. The box is the shape's bounding sphere's, so
+  // turning never leaves it and the check needs no look at the shape.
+  const btTransform& t = b.co->getWorldTransform();
+  if (!b.filed) {
+    b.co->getCollisionShape()->getBoundingSphere(b.filedCentre, b.filedReach);
+    if (b.filedReach > kFiledLargest) {
+      world_->updateSingleAabb(b.co.get());  // a large shape keeps a tight box
+      return;
+    }
+    b.filedReach += gContactBreakingThreshold + kFiledRoom;
+  } else {
+    const btVector3 moved = (t * b.filedCentre - b.filedAt).absolute();
+    if (moved.x() <= kFiledRoom && moved.y() <= kFiledRoom && moved.z() <= kFiledRoom) return;
+  }
+  b.filedAt = t * b.filedCentre;
+  b.filed = true;
+  const btVector3 reach(b.filedReach, b.filedReach, b.filedReach);
+  broadphase_->setAabb(b.co->getBroadphaseHandle(), b.filedAt - reach, b.filedAt + reach,
+                       dispatcher_.get());
 }
 
 void BulletScene::syncToWorld() {
@@ -496,7 +534,9 @@ void BulletScene::syncToWorld() {
     }
     if (transformStamp(o) != b.stamp) {
       b.pushPlacement();
-      if (b.kind != BulletBody::Kind::Dynamic && b.kind != BulletBody::Kind::Kinematic) {
+      if (b.kind == BulletBody::Kind::Static) {
+        refile(b);
+      } else if (b.kind != BulletBody::Kind::Dynamic && b.kind != BulletBody::Kind::Kinematic) {
         world_->updateSingleAabb(b.co.get());
       }
     }

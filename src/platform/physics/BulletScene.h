@@ -119,6 +119,8 @@ class BulletScene {
   void addToWorld(BulletBody& body);
   void removeFromWorld(BulletBody& body);
   void syncToWorld();
+  // Files a moved static body's box in the broadphase when it left the one filed.
+  void refile(BulletBody& b);
   void syncFromWorld();
   void reportContacts();
   void notify(const Ref<Collider>& self, const Ref<Collider>& other, int kind, bool trigger,

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Recorder.h"
 #include "platform/core/Log.h"
@@ -94,6 +101,105 @@ TEST_F(SceneFixture, AnAsyncLoadAskedForInAFrameMakesNoProgressInThatFrame) {
   e.step(kFrame);
   EXPECT_FLOAT_EQ(load->progress(), 0.3f);
   EXPECT_EQ(log, (HookLog{"prepare1"}));
+}
+
+// A long preparation (a navigation bake) runs on a worker thread for the
+// frames it is given: the current scene plays on and the progress moves
+// through the step's share; in the last of those frames the load waits for the
+// worker, so the load ends on the same frame however long the work takes.
+TEST_F(SceneFixture, AStepOffTheMainThreadRunsForItsFramesWhileTheCurrentScenePlays) {
+  for (int workMs : {0, 60}) {
+    SCOPED_TRACE("work of " + std::to_string(workMs) + " ms");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread::id worker;
+    std::atomic<bool> finished{false};
+    e.registerScene("Baked",
+                    [this, &finished](Engine& en) {
+                      log.push_back(finished ? "build after the work" : "build before the work");
+                      en.createObject("BakedRoot");
+                    },
+                    {[this] { log.push_back("ground"); },
+                     Engine::PrepareStep::offMainThread(
+                         [&, released, workMs] {
+                           released.wait();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
+                           worker = std::this_thread::get_id();
+                           finished = true;
+                         },
+                         10),
+                     [this] { log.push_back("finish"); }});
+    e.loadScene("Menu");
+    e.run(2, kFrame);
+    auto* menu = e.findObject("MenuRoot")->getComponent<Recorder>();
+    const int menuFrames = menu->frames;
+    log.clear();
+
+    auto load = e.loadSceneAsync("Baked");
+    e.step(kFrame);
+    EXPECT_FLOAT_EQ(load->progress(), 0.3f) << "the first step ran on the main thread";
+    std::vector<float> progress;
+    for (int i = 0; i < 9; ++i) {
+      e.step(kFrame);  // the worker starts in the first of these
+      progress.push_back(load->progress());
+    }
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(progress.back(), 0.5f);
+    EXPECT_LT(progress.back(), 0.6f);
+    EXPECT_EQ(e.activeScene(), "Menu");
+    EXPECT_EQ(menu->frames, menuFrames + 10) << "the current scene plays on";
+    EXPECT_EQ(log, (HookLog{"ground"}));
+
+    release.set_value();
+    e.step(kFrame);  // the step's last frame: waits for the worker
+    EXPECT_TRUE(finished);
+    EXPECT_NEAR(load->progress(), 0.6f, 1e-5f);
+    EXPECT_NE(worker, std::this_thread::get_id());
+    e.step(kFrame);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FALSE(load->failed());
+    EXPECT_EQ(e.activeScene(), "Baked");
+    EXPECT_EQ(
+        log, (HookLog{"ground", "finish", "menu:disable", "menu:destroy", "build after the work"}));
+  }
+}
+
+// No scene is built while a worker prepares: a scene switch asked for
+// meanwhile waits for it, and the load it replaces fails; an asynchronous load
+// replacing it starts once the worker's frames are over.
+TEST_F(SceneFixture, ALoadAskedForDuringAStepOffTheMainThreadWaitsForIt) {
+  std::atomic<bool> baked{false};
+  bool bakedBeforeBuild = false;
+  e.registerScene("Slow", [](Engine&) {},
+                  {Engine::PrepareStep::offMainThread(
+                      [&baked] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        baked = true;
+                      },
+                      100)});
+  e.registerScene("Other", [&](Engine&) { bakedBeforeBuild = baked; });
+  auto slow = e.loadSceneAsync("Slow");
+  e.run(2, kFrame);
+  e.loadScene("Other");
+  e.step(kFrame);
+  EXPECT_TRUE(bakedBeforeBuild);
+  EXPECT_EQ(e.activeScene(), "Other");
+  EXPECT_TRUE(slow->isDone());
+  EXPECT_TRUE(slow->failed());
+
+  Log::Capture quiet;
+  baked = false;
+  auto first = e.loadSceneAsync("Slow");
+  e.run(2, kFrame);
+  auto second = e.loadSceneAsync("Level");
+  EXPECT_TRUE(first->failed());
+  e.run(98, kFrame);
+  EXPECT_TRUE(baked);
+  EXPECT_TRUE(log.empty()) << "the new load waits for the worker's frames";
+  e.run(4, kFrame);
+  EXPECT_TRUE(second->isDone());
+  EXPECT_FALSE(second->failed());
+  EXPECT_EQ(e.activeScene(), "Level");
 }
 
 TEST_F(SceneFixture, UnknownSceneLeavesTheCurrentSceneRunning) {

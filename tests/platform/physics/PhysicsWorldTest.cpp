@@ -308,3 +308,51 @@ TEST(PhysicsQueries, AnObjectActivatedThisFrameIsHitAtOnce) {
 }
 
 }  // namespace
+
+// A collider without a body that the game walks about (a creature's capsule
+// placed by the crowd) answers rays at every step's place, whether it crept a
+// few centimetres or jumped metres, and never where it was, nor in the room
+// the broadphase keeps around it.
+TEST(PhysicsQueries, AWalkedColliderIsFoundWhereItIsAtEveryStep) {
+  Engine e;
+  PhysicsWorld& physics = PhysicsWorld::of(e);
+  Object* walker = e.createObject("Walker");
+  auto* cap = walker->addComponent<CapsuleCollider>();
+  cap->setRadius(0.4f);
+  cap->setHeight(1.2f);
+  e.step(kStep);
+
+  auto hitsWalker = [&](float x) {
+    auto hit = physics.raycast({x, 5, 0}, {0, -1, 0}, 10, kAllLayers, TriggerQuery::Ignore);
+    return hit && hit->collider.get() == cap;
+  };
+  float x = 0.0f;
+  for (int i = 0; i < 100; ++i) {
+    x += 0.03f;  // 1.8 m/s at 60 steps a second
+    walker->transform().setPosition({x, 0, 0});
+    e.step(kStep);
+    ASSERT_TRUE(hitsWalker(x)) << "step " << i;
+    ASSERT_TRUE(hitsWalker(x + 0.35f)) << "its edge, step " << i;
+    ASSERT_FALSE(hitsWalker(x - 0.5f)) << "where it was, step " << i;
+  }
+  for (float jump : {20.0f, -35.0f, 0.5f}) {
+    x += jump;
+    walker->transform().setPosition({x, 0, 0});
+    e.step(kStep);
+    EXPECT_TRUE(hitsWalker(x)) << "after a jump of " << jump;
+    EXPECT_FALSE(hitsWalker(x - jump)) << "after a jump of " << jump;
+  }
+  // Laid on its side without moving, it reaches further along x.
+  walker->transform().setRotation(Quat::fromEuler({0, 0, 90}));
+  e.step(kStep);
+  EXPECT_TRUE(hitsWalker(x + 0.55f)) << "turned";
+
+  // A wide slab moved a little is found at its new edge too.
+  BoxCollider* slab = makeBox(e, {0, 0, 50}, {30, 1, 30}, 0, "Slab");
+  e.step(kStep);
+  slab->object().transform().setPosition({0.5f, 0, 50});
+  e.step(kStep);
+  auto edge = physics.raycast({15.3f, 5, 50}, {0, -1, 0}, 10);
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge->collider.get(), slab);
+}
