@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/store/PrivateFiles.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -100,26 +101,8 @@ fs::path freeAsideName(const fs::path& file, const std::string& tag) {
 }
 
 void makeDirectories(const fs::path& dir) {
-  fs::path current;
-  for (const fs::path& part : dir) {
-    current /= part;
-    if (part.empty()) continue;  // after a trailing slash
-    std::error_code ec;
-    if (fs::is_directory(current, ec)) continue;
-    if (::mkdir(current.c_str(), 0700) == 0) {
-      // mkdir's mode passes through the umask; the data directory must be private regardless.
-      if (::chmod(current.c_str(), 0700) != 0) {
-        const int err = errno;
-        throw openError(dir,
-                        "cannot set mode 0700 on " + current.string() + ": " + systemMessage(err));
-      }
-      continue;
-    }
-    const int err = errno;
-    // Made meanwhile by another process.
-    if (err == EEXIST && fs::is_directory(current, ec)) continue;
-    throw openError(dir, "cannot create directory " + current.string() + ": " + systemMessage(err));
-  }
+  std::string error;
+  if (!makePrivateDirectories(dir, error)) throw openError(dir, error);
 }
 
 // Makes sure the file exists with owner-only access before SQLite opens it, so
@@ -143,6 +126,22 @@ void prepareFile(const fs::path& file) {
     if (::chmod(file.c_str(), st.st_mode & 0700) != 0) {
       const int err = errno;
       Log::warning("prefs: cannot restrict access to " + file.string() + ": " + systemMessage(err));
+    }
+  }
+}
+
+// A -wal or -shm file this process cannot write (left read-only by an earlier
+// run or another user) would make every later write fail.
+void checkSideFiles(const fs::path& file) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const fs::path side = withSuffix(file, suffix);
+    struct stat st {};
+    if (::stat(side.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool ownerCannotWrite = st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0;
+    if (ownerCannotWrite || ::access(side.c_str(), W_OK) != 0) {
+      throw openError(file, "its side file " + side.string() +
+                                " cannot be written; make it writable (chmod u+w) or, with no "
+                                "game running, move it away");
     }
   }
 }
@@ -180,16 +179,37 @@ Verdict damaged(std::string reason) {
 // refused without SQLite ever writing to it (not even rolling back a leftover
 // journal), and a file that is not a database at all never reaches SQLite.
 Verdict inspectHeader(const fs::path& file) {
+  // Anything but a file is for the open itself to refuse.
+  std::error_code statError;
+  if (!fs::is_regular_file(fs::status(file, statError))) return {};
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
   unsigned char header[100];
   in.read(reinterpret_cast<char*>(header), sizeof header);
   const std::streamsize got = in.gcount();
-  if (got == 0) return {};  // empty: a new database, or one whose pages are all still in its WAL
+  if (got == 0) {
+    // Only a database whose first pages are all still in its WAL may be empty;
+    // an empty file alone is a save that lost its contents, not a new one.
+    std::error_code ec;
+    const auto walSize = fs::file_size(withSuffix(file, "-wal"), ec);
+    if (!ec && walSize > 0) return {};
+    return damaged("empty: 0 bytes");
+  }
   if (got < static_cast<std::streamsize>(sizeof header)) {
     return damaged("truncated: " + std::to_string(got) + " bytes, shorter than a database header");
   }
   if (std::memcmp(header, "SQLite format 3", 16) != 0) return damaged("not a SQLite database");
+  const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
+  const std::uint64_t pageSize = pageField == 1 ? 65536 : pageField;
+  std::error_code ec;
+  const std::uint64_t bytes = fs::file_size(file, ec);
+  // SQLite writes whole pages; a file cut short reads its missing bytes as
+  // zeros and can show a changed value without any other sign.
+  if (!ec && pageSize >= 512 && bytes % pageSize != 0) {
+    return damaged("truncated: " + std::to_string(bytes) + " bytes is not a whole number of " +
+                   std::to_string(pageSize) + "-byte pages");
+  }
+
   const std::int32_t version = static_cast<std::int32_t>(
       (std::uint32_t{header[60]} << 24) | (std::uint32_t{header[61]} << 16) |
       (std::uint32_t{header[62]} << 8) | std::uint32_t{header[63]});
@@ -200,6 +220,29 @@ Verdict inspectHeader(const fs::path& file) {
     return v;
   }
   return {};
+}
+
+// An empty file may be one another process has just created and is setting
+// up (a matter of milliseconds); one left empty for a while is not. Waits,
+// up to `timeoutMs`, until the file has contents or has been empty that long.
+// No lock is taken: closing a descriptor of the file would drop SQLite's own
+// locks on it in the same process.
+void waitForCreator(const fs::path& file, int timeoutMs) {
+  constexpr auto kSettled = std::chrono::seconds(2);
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || st.st_size != 0) return;
+    std::error_code ec;
+    if (fs::file_size(withSuffix(file, "-wal"), ec) > 0 && !ec) return;
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (std::chrono::system_clock::now() - modified >= kSettled) return;
+    if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) return;
+    ::usleep(2000);
+  }
 }
 
 DbHandle connect(const fs::path& file, const SqlitePrefStore::Options& options) {
@@ -255,7 +298,7 @@ Verdict inspectLayout(sqlite3* db, const fs::path& file) {
   if (version < 0) return damaged("layout version " + std::to_string(version) + " is not valid");
 
   std::string check;
-  rc = query(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+  rc = query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
     if (check.empty()) check = columnText(s, 0);
   });
   if (rc != SQLITE_OK) return failed(rc, "cannot check it");
@@ -486,7 +529,14 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
 
   DbHandle db;
   Verdict verdict = inspectHeader(file);
+  if (verdict.state == State::Damaged) {
+    waitForCreator(file, options.busyTimeoutMs);
+    verdict = inspectHeader(file);
+  }
   if (verdict.state == State::Undecided) {
+    if (::access(file.c_str(), W_OK) == 0 || ::access(file.c_str(), F_OK) != 0) {
+      checkSideFiles(file);
+    }
     prepareFile(file);
     db = connect(file, options);
     verdict = inspect(db.get(), file);

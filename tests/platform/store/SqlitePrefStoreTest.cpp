@@ -1,6 +1,8 @@
 // What only the file-backed store does: the file's layout and access modes,
 // sharing the file, and what happens to damaged, newer and older files.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -100,6 +102,20 @@ TEST(SqlitePrefStore, DirectoriesAndFilesArePrivateWhateverTheUmask) {
   }
 }
 
+TEST(SqlitePrefStore, ASideFileThatCannotBeWrittenIsNamedAtOpen) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    TempDir dir;
+    SqlitePrefStore::open(dir.path())->setInt("k", 1);
+    const auto side = dir.path().string() + "/prefs.db" + suffix;
+    test::writeFile(side, "");
+    ::chmod(side.c_str(), 0400);
+    const std::string message = openFailure(dir.path());
+    EXPECT_NE(message.find(side), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
+  }
+}
+
 TEST(SqlitePrefStore, OpenFailsWithAMessageNamingTheFile) {
   TempDir dir;
   test::writeFile(dir / "not-a-dir", "x");
@@ -171,6 +187,21 @@ const std::vector<DamageCase>& damageCases() {
       {"NoPrefsTable",
        [](const TempDir& d) { makeWithSql(d, "CREATE TABLE scores(x); PRAGMA user_version = 1;"); },
        "holds no prefs table"},
+      {"LastByteCut",
+       [](const TempDir& d) {
+         std::string bytes = realDatabaseBytes(d);
+         bytes.pop_back();
+         test::writeFile(d / "prefs.db", bytes);
+       },
+       "not a whole number of"},
+      {"ZeroBytes",
+       [](const TempDir& d) {
+         test::writeFile(d / "prefs.db", "");
+         // Left empty since an earlier run, not one another process is just creating.
+         std::filesystem::last_write_time(
+             d / "prefs.db", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+       },
+       "empty"},
       {"NegativeVersion",
        [](const TempDir& d) {
          makeWithSql(d,

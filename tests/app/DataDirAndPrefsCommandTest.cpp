@@ -1,0 +1,130 @@
+// The data directory's lock and modes, and `savanna prefs` on a real store.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DataDir.h"
+#include "app/PrefsCommand.h"
+#include "platform/core/Log.h"
+#include "platform/store/SqlitePrefStore.h"
+
+namespace savanna::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  Scratch() {
+    char name[] = "/tmp/savanna-datadir-XXXXXX";
+    path = ::mkdtemp(name);
+  }
+  ~Scratch() { fs::remove_all(path); }
+  fs::path path;
+};
+
+unsigned modeOf(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(DataDirLock, AnExistingFolderKeepsItsModeAndOneOpenToOthersIsNamed) {
+  for (unsigned mode : {02775u, 01777u, 0500u, 0700u}) {
+    SCOPED_TRACE(mode);
+    Scratch s;
+    const fs::path dir = s.path / "chosen";
+    fs::create_directory(dir);
+    ::chmod(dir.c_str(), mode);
+    engine::Log::Capture log;
+    DataDirLock lock;
+    std::string error;
+    EXPECT_EQ(lock.acquire(dir, error), DataDirLock::Result::Locked) << error;
+    EXPECT_EQ(modeOf(dir), mode);
+    EXPECT_EQ(log.contains("is open to other users"), (mode & 077) != 0);
+  }
+}
+
+TEST(DataDirLock, FoldersItMakesArePrivateWhateverTheUmask) {
+  Scratch s;
+  const mode_t previous = ::umask(0);
+  DataDirLock lock;
+  std::string error;
+  const auto result = lock.acquire(s.path / "a/b/data", error);
+  ::umask(previous);
+  ASSERT_EQ(result, DataDirLock::Result::Locked) << error;
+  for (const char* sub : {"a", "a/b", "a/b/data"}) EXPECT_EQ(modeOf(s.path / sub), 0700u) << sub;
+}
+
+TEST(DataDirLock, DeletingFilesInTheFolderDoesNotLetASecondHolderIn) {
+  Scratch s;
+  DataDirLock first;
+  std::string error;
+  ASSERT_EQ(first.acquire(s.path, error), DataDirLock::Result::Locked);
+  for (const auto& entry : fs::directory_iterator(s.path)) fs::remove_all(entry.path());
+  DataDirLock second;
+  EXPECT_EQ(second.acquire(s.path, error), DataDirLock::Result::Busy);
+  EXPECT_NE(error.find(s.path.string()), std::string::npos);
+}
+
+struct CommandRun {
+  int status;
+  std::string out, err;
+};
+
+CommandRun prefs(const fs::path& dir, std::vector<std::string> args, bool force = false) {
+  PrefsRequest req;
+  req.action = args.front();
+  req.args.assign(args.begin() + 1, args.end());
+  req.yes = req.action == "reset";
+  req.force = force;
+  std::ostringstream out, err;
+  engine::Log::Capture quiet;
+  const int status = runPrefsCommand(dir, req, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(PrefsCommand, SetRefusesAnEmptyKeyAndAKindChangeWithoutForce) {
+  Scratch s;
+  ASSERT_EQ(prefs(s.path, {"set", "TotalCoins", "int", "250"}).status, 0);
+  const CommandRun empty = prefs(s.path, {"set", "", "int", "1"});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("empty"), std::string::npos);
+
+  const CommandRun change = prefs(s.path, {"set", "TotalCoins", "string", "lots"});
+  EXPECT_EQ(change.status, 1);
+  EXPECT_NE(change.err.find("is a int (250)"), std::string::npos) << change.err;
+  EXPECT_NE(change.err.find("--force"), std::string::npos);
+  EXPECT_EQ(prefs(s.path, {"get", "TotalCoins"}).out, "250\n");
+
+  EXPECT_EQ(prefs(s.path, {"set", "TotalCoins", "int", "300"}).status, 0) << "same kind is fine";
+  EXPECT_EQ(prefs(s.path, {"set", "TotalCoins", "string", "lots"}, true).status, 0);
+  EXPECT_EQ(prefs(s.path, {"get", "TotalCoins"}).out, "lots\n");
+}
+
+TEST(PrefsCommand, AWriteThatFailsExitsOneWithTheReasonAndChangesNothing) {
+  Scratch s;
+  ASSERT_EQ(prefs(s.path, {"set", "TotalCoins", "int", "250"}).status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "TotalCoins", "int", "9"}, {"reset"}}) {
+    SCOPED_TRACE(args.front());
+    // Another program holds the file for writing past the store's wait.
+    auto other = engine::SqlitePrefStore::open(s.path, {.busyTimeoutMs = 100, .clock = {}});
+    auto hold = other->transaction();
+    other->setInt("held", 1);
+    const CommandRun r = prefs(s.path, args);
+    hold.rollback();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
+    EXPECT_EQ(prefs(s.path, {"get", "TotalCoins"}).out, "250\n");
+  }
+}
+
+}  // namespace
+}  // namespace savanna::app
