@@ -61,7 +61,8 @@ DataDirLock::Result DataDirLock::acquire(const fs::path& dir, std::string& error
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
     engine::Log::warning("the data directory " + dir.string() + " is open to other users (mode " +
-                         mode + "): they can read or change the saved game in it");
+                         mode + "): they can " + ((st.st_mode & 022) != 0 ? "change" : "read") +
+                         " the saved game in it");
   }
   fd_ = fd;
   return Result::Locked;

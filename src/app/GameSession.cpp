@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+
 #include "platform/core/Log.h"
 #include "platform/store/MemoryPrefStore.h"
 #include "platform/store/SqlitePrefStore.h"
@@ -16,6 +18,27 @@ namespace {
 bool readOnlyDir(const fs::path& dir) {
   std::error_code ec;
   return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) != 0;
+}
+
+void seedEntry(engine::PrefStore& store, const engine::PrefStore::Entry& e) {
+  const char* first = e.text.data();
+  const char* last = first + e.text.size();
+  switch (e.kind) {
+    case engine::PrefKind::Int: {
+      int v = 0;
+      if (std::from_chars(first, last, v).ec == std::errc()) store.setInt(e.key, v);
+      break;
+    }
+    case engine::PrefKind::Float: {
+      float v = 0.0f;
+      // The entry's text is the shortest that reads back to the same float.
+      if (std::from_chars(first, last, v).ec == std::errc()) store.setFloat(e.key, v);
+      break;
+    }
+    case engine::PrefKind::String:
+      store.setString(e.key, e.text);
+      break;
+  }
 }
 
 }  // namespace
@@ -56,9 +79,21 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
         error = {1, e.what()};
         return nullptr;
       }
-      engine::Log::warning(std::string(e.what()) +
-                           ": playing with a store in memory, progress will not be kept");
-      store = std::make_unique<engine::MemoryPrefStore>();
+      auto memory = std::make_unique<engine::MemoryPrefStore>();
+      std::string seeded = "playing from an empty store in memory";
+      try {
+        // What was saved still counts; only new progress cannot be kept.
+        for (const auto& entry : engine::SqlitePrefStore::readEntries(*dir)) {
+          seedEntry(*memory, entry);
+        }
+        seeded = "playing with the saved progress copied into memory";
+      } catch (const engine::SqlitePrefStore::OpenError& unreadable) {
+        if (std::filesystem::exists(*dir / engine::SqlitePrefStore::kFileName)) {
+          engine::Log::warning(unreadable.what());
+        }
+      }
+      engine::Log::warning(std::string(e.what()) + ": " + seeded + "; progress will not be kept");
+      store = std::move(memory);
     }
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "app/DataDir.h"
 #include "app/PrefsCommand.h"
 #include "platform/core/Log.h"
@@ -124,6 +125,37 @@ TEST(PrefsCommand, AWriteThatFailsExitsOneWithTheReasonAndChangesNothing) {
     EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
     EXPECT_EQ(prefs(s.path, {"get", "TotalCoins"}).out, "250\n");
   }
+}
+
+// The real game on a data directory it may read but not write: it plays with the
+// saved progress and leaves the folder as it was. Root may write anywhere, so a
+// test run as root plays as the unprivileged user "nobody".
+TEST(ReadOnlyDataDir, TheGameStartsWithTheSavedProgressAndWritesNothing) {
+  Scratch s;
+  const fs::path dir = s.path / "data";
+  ASSERT_EQ(prefs(dir, {"set", "PrivacyPolicy", "string", "Consented"}).status, 0);
+  ASSERT_EQ(prefs(dir, {"set", "TotalCoins", "int", "4321"}).status, 0);
+  ASSERT_EQ(prefs(dir, {"set", "SetInitialCurrency", "string", "Set"}).status, 0);
+  const int user = ::geteuid() == 0 ? 65534 : -1;
+  if (user >= 0) {
+    ::chmod(s.path.c_str(), 0755);
+    for (const auto& p : {dir, dir / "prefs.db"}) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+  }
+  ::chmod(dir.c_str(), 0500 | (user >= 0 ? 055 : 0));
+  const auto before = fs::last_write_time(dir / "prefs.db");
+  test::Child game({SAVANNA_BINARY, "--data-dir", dir.string(), "drive", "-"}, user);
+  const auto scene = game.send("wait-for scene MainMenuUI 5");
+  ASSERT_TRUE(scene.is_object() && scene.value("ok", false)) << scene.dump();
+  const auto state = game.send("state");
+  EXPECT_EQ(state.value("coins", -1), 4321) << "no consent again, no starting balance";
+  game.send("tap-action DailyBonusIntegration.OpenDailyBonusWindow()");
+  game.closeInput();
+  EXPECT_EQ(WEXITSTATUS(game.wait()), 0);
+  ::chmod(dir.c_str(), 0700);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"prefs.db"});
+  EXPECT_EQ(fs::last_write_time(dir / "prefs.db"), before);
 }
 
 }  // namespace

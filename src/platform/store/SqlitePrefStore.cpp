@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -608,6 +609,48 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
     }
   }
   return store;
+}
+
+std::vector<PrefStore::Entry> SqlitePrefStore::readEntries(const fs::path& dataDir) {
+  const fs::path file = dataDir / kFileName;
+  const Verdict header = inspectHeader(file);
+  if (header.state == Verdict::State::Damaged) throw openError(file, header.reason);
+  if (!fs::exists(file)) throw openError(file, "there is no such file");
+  // immutable=1: no locks, no -wal or -shm; the URI needs its reserved characters escaped.
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(
+      uri.c_str(), &raw,
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+      nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK) throw openError(file, raw ? sqliteMessage(raw) : "out of memory");
+  const Verdict layout = inspectLayout(db.get(), file);
+  if (layout.state != Verdict::State::Current) {
+    throw openError(file, layout.state == Verdict::State::Damaged
+                              ? layout.reason
+                              : "its layout version is " + std::to_string(layout.version) +
+                                    ", not " + std::to_string(kSchemaVersion));
+  }
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db.release(), file, true));
+  for (std::size_t i = 0; i < kStmtCount; ++i) {
+    if (sqlite3_prepare_v3(store->db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT,
+                           &store->stmts_[i], nullptr) != SQLITE_OK) {
+      throw openError(file, std::string("cannot prepare \"") + kStatementSql[i] +
+                                "\": " + sqliteMessage(store->db_));
+    }
+  }
+  return store->entries();
 }
 
 SqlitePrefStore::SqlitePrefStore(sqlite3* db, fs::path path, bool readOnly)

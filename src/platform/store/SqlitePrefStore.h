@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/PrefStore.h"
 
@@ -85,6 +86,12 @@ class SqlitePrefStore final : public PrefStore {
   [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir,
                                                              const Options& options);
   ~SqlitePrefStore() override;
+
+  // The entries of `dataDir`/prefs.db, read without writing anything, not even
+  // the side files SQLite would make (for a data directory that cannot be
+  // written). Commits still only in a -wal file are not seen. Throws OpenError
+  // naming the file when it cannot be read as a preference database.
+  [[nodiscard]] static std::vector<Entry> readEntries(const std::filesystem::path& dataDir);
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
   // True when the file could only be opened for reading; every write then logs an error.
