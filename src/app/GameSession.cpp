@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
-
 #include "platform/core/Log.h"
 #include "platform/store/MemoryPrefStore.h"
 #include "platform/store/SqlitePrefStore.h"
@@ -18,27 +16,6 @@ namespace {
 bool readOnlyDir(const fs::path& dir) {
   std::error_code ec;
   return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) != 0;
-}
-
-void seedEntry(engine::PrefStore& store, const engine::PrefStore::Entry& e) {
-  const char* first = e.text.data();
-  const char* last = first + e.text.size();
-  switch (e.kind) {
-    case engine::PrefKind::Int: {
-      int v = 0;
-      if (std::from_chars(first, last, v).ec == std::errc()) store.setInt(e.key, v);
-      break;
-    }
-    case engine::PrefKind::Float: {
-      float v = 0.0f;
-      // The entry's text is the shortest that reads back to the same float.
-      if (std::from_chars(first, last, v).ec == std::errc()) store.setFloat(e.key, v);
-      break;
-    }
-    case engine::PrefKind::String:
-      store.setString(e.key, e.text);
-      break;
-  }
 }
 
 }  // namespace
@@ -84,7 +61,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
       try {
         // What was saved still counts; only new progress cannot be kept.
         for (const auto& entry : engine::SqlitePrefStore::readEntries(*dir)) {
-          seedEntry(*memory, entry);
+          memory->setEntry(entry);
         }
         seeded = "playing with the saved progress copied into memory";
       } catch (const engine::SqlitePrefStore::OpenError& unreadable) {

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -334,8 +336,8 @@ Verdict inspectLayout(sqlite3* db, const fs::path& file) {
   return v;
 }
 
-void moveAside(const fs::path& file, std::chrono::system_clock::time_point now,
-               const std::string& reason) {
+fs::path moveAside(const fs::path& file, std::chrono::system_clock::time_point now,
+                   const std::string& reason) {
   const fs::path aside = freeAsideName(file, "corrupt-" + utcStamp(now));
   // Side files go first: a -wal left beside a new, empty prefs.db would be
   // replayed into it by SQLite. They keep the pairing under the new name, so the
@@ -358,7 +360,117 @@ void moveAside(const fs::path& file, std::chrono::system_clock::time_point now,
         file, "it is damaged (" + reason + ") and cannot be moved aside: " + systemMessage(err));
   }
   Log::warning("prefs: " + file.string() + " is damaged (" + reason + "); moved it to " +
-               aside.string() + moved + "; starting with empty preferences");
+               aside.string() + moved + "; starting with the values that still read from it");
+  return aside;
+}
+
+// A URI that opens `file` read-only with no locks, no journal and nothing
+// written next to it.
+std::string immutableUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// The rows of a damaged file that still read, from a copy in memory (the file
+// is never written). A scan stopped by a damaged page resumes past it, so rows
+// behind it are kept too.
+std::vector<PrefStore::Entry> salvageRows(const fs::path& file) {
+  std::vector<PrefStore::Entry> out;
+  // Read into memory, whole pages only: the part of a page cut short would read
+  // as zeros, giving back a value the file never held.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (bytes.size() < 100) return out;
+  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
+  const std::size_t pageSize = pageField == 1 ? 65536 : pageField;
+  if (pageSize < 512) return out;
+  const std::size_t whole = bytes.size() / pageSize * pageSize;
+  if (whole == 0) return out;
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(raw);
+    return out;
+  }
+  DbHandle db(raw);
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(whole));
+  if (!image) return out;
+  std::memcpy(image, bytes.data(), whole);
+  // A page count in the header beyond the pages kept would make every read fail.
+  const auto pages = static_cast<std::uint32_t>(whole / pageSize);
+  for (int i = 0; i < 4; ++i) image[28 + i] = static_cast<unsigned char>(pages >> (24 - 8 * i));
+  if (sqlite3_deserialize(db.get(), "main", image, static_cast<sqlite3_int64>(whole),
+                          static_cast<sqlite3_int64>(whole),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+      SQLITE_OK) {
+    return out;
+  }
+  sqlite3_stmt* rawStmt = nullptr;
+  if (sqlite3_prepare_v2(db.get(),
+                         "SELECT rowid, key, kind, value FROM prefs NOT INDEXED WHERE rowid > ?1 "
+                         "ORDER BY rowid",
+                         -1, &rawStmt, nullptr) != SQLITE_OK) {
+    return out;
+  }
+  StmtHandle stmt(rawStmt);
+  std::set<std::string> seen;
+  // The store's rows get rowids from 1 up.
+  sqlite3_int64 after = 0;
+  constexpr int kMaxSkips = 48;
+  for (int skips = 0, jump = 1; skips <= kMaxSkips;) {
+    sqlite3_bind_int64(stmt.get(), 1, after);
+    int step;
+    bool any = false;
+    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      any = true;
+      after = sqlite3_column_int64(stmt.get(), 0);
+      jump = 1;
+      const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2));
+      const auto kind = prefKindFromName(kindText ? kindText : "");
+      const int type = sqlite3_column_type(stmt.get(), 3);
+      PrefStore::Entry e{columnText(stmt.get(), 1), kind.value_or(PrefKind::String), {}};
+      bool usable = kind.has_value() && !e.key.empty() && !seen.count(e.key);
+      if (kind == PrefKind::Int) {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt.get(), 3);
+        usable = usable && type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+                 v <= std::numeric_limits<int>::max();
+        e.text = std::to_string(v);
+      } else if (kind == PrefKind::Float) {
+        usable = usable && (type == SQLITE_FLOAT || type == SQLITE_INTEGER);
+        e.text = PrefStore::formatFloat(static_cast<float>(sqlite3_column_double(stmt.get(), 3)));
+      } else {
+        usable = usable && type == SQLITE_TEXT;
+        e.text = columnText(stmt.get(), 3);
+      }
+      if (usable) {
+        seen.insert(e.key);
+        out.push_back(std::move(e));
+      }
+    }
+    sqlite3_reset(stmt.get());
+    if (step == SQLITE_DONE) break;
+    // A damaged page: look further on, in growing steps.
+    if (!any) ++skips;
+    if (after > std::numeric_limits<sqlite3_int64>::max() - jump) break;
+    after += jump;
+    jump = jump < (1 << 20) ? jump * 2 : jump;
+  }
+  std::sort(out.begin(), out.end(),
+            [](const PrefStore::Entry& a, const PrefStore::Entry& b) { return a.key < b.key; });
+  return out;
 }
 
 int exec(sqlite3* db, const char* sql) {
@@ -529,6 +641,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
   const auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
 
   DbHandle db;
+  std::optional<Recovery> recovery;
   Verdict verdict = inspectHeader(file);
   if (verdict.state == State::Damaged) {
     waitForCreator(file, options.busyTimeoutMs);
@@ -551,7 +664,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
   }
   if (verdict.state == State::Damaged) {
     db.reset();
-    moveAside(file, now, verdict.reason);
+    recovery.emplace();
+    recovery->keptAs = moveAside(file, now, verdict.reason);
+    recovery->reason = verdict.reason;
     prepareFile(file);
     db = connect(file, options);
     verdict = Verdict{};
@@ -608,6 +723,15 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
                                 "\": " + sqliteMessage(store->db_));
     }
   }
+  if (recovery) {
+    const auto rows = salvageRows(recovery->keptAs);
+    auto whole = store->transaction();
+    for (const Entry& e : rows) store->setEntry(e);
+    if (whole.commit()) recovery->salvaged = static_cast<int>(rows.size());
+    Log::warning("prefs: recovered " + std::to_string(recovery->salvaged) + " values from " +
+                 recovery->keptAs.string());
+    store->recovery_ = std::move(recovery);
+  }
   return store;
 }
 
@@ -616,21 +740,9 @@ std::vector<PrefStore::Entry> SqlitePrefStore::readEntries(const fs::path& dataD
   const Verdict header = inspectHeader(file);
   if (header.state == Verdict::State::Damaged) throw openError(file, header.reason);
   if (!fs::exists(file)) throw openError(file, "there is no such file");
-  // immutable=1: no locks, no -wal or -shm; the URI needs its reserved characters escaped.
-  std::string uri = "file:";
-  for (const char c : file.string()) {
-    if (c == '%' || c == '?' || c == '#') {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-      uri += hex;
-    } else {
-      uri += c;
-    }
-  }
-  uri += "?immutable=1";
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(
-      uri.c_str(), &raw,
+      immutableUri(file).c_str(), &raw,
       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
       nullptr);
   DbHandle db(raw);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,7 +71,8 @@ class SqlitePrefStore final : public PrefStore {
   //    integrity check, prefs table without its columns) is renamed to
   //    prefs.db.corrupt-<UTC stamp like 20261223T103000Z>, its -wal / -shm /
   //    -journal files follow under the new name, a warning names both paths,
-  //    and an empty store starts.
+  //    and a new store starts with the rows of the kept file that still read
+  //    (see recovery()).
   //  - A file of an older layout is first copied to
   //    prefs.db.v<old>-backup-<UTC stamp>, then upgraded.
   //  - If a chosen name is taken, "-<n>" is appended.
@@ -93,7 +95,16 @@ class SqlitePrefStore final : public PrefStore {
   // naming the file when it cannot be read as a preference database.
   [[nodiscard]] static std::vector<Entry> readEntries(const std::filesystem::path& dataDir);
 
+  // What open() did with a damaged file it found.
+  struct Recovery {
+    std::filesystem::path keptAs;  // where the damaged file now is
+    std::string reason;            // what was wrong with it
+    int salvaged = 0;              // values read from it into this store
+  };
+
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Set when this open found the file damaged and kept it aside.
+  [[nodiscard]] const std::optional<Recovery>& recovery() const { return recovery_; }
   // True when the file could only be opened for reading; every write then logs an error.
   [[nodiscard]] bool readOnly() const { return readOnly_; }
 
@@ -148,6 +159,7 @@ class SqlitePrefStore final : public PrefStore {
   std::string pathText_;
   bool readOnly_;
   std::array<sqlite3_stmt*, kStmtCount> stmts_{};
+  std::optional<Recovery> recovery_;
 };
 
 }  // namespace engine
