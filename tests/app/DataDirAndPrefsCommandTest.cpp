@@ -158,5 +158,40 @@ TEST(ReadOnlyDataDir, TheGameStartsWithTheSavedProgressAndWritesNothing) {
   EXPECT_EQ(fs::last_write_time(dir / "prefs.db"), before);
 }
 
+// A save cut short by one byte: the game keeps it aside, plays on with what
+// still reads, and says so on the main menu, naming the kept file.
+TEST(DamagedSave, TheMainMenuNamesTheKeptFileAndTheRecoveredProgressStays) {
+  Scratch s;
+  const fs::path dir = s.path / "data";
+  ASSERT_EQ(prefs(dir, {"set", "PrivacyPolicy", "string", "Consented"}).status, 0);
+  ASSERT_EQ(prefs(dir, {"set", "SetInitialCurrency", "string", "Set"}).status, 0);
+  ASSERT_EQ(prefs(dir, {"set", "TotalCoins", "int", "777"}).status, 0);
+  const auto size = fs::file_size(dir / "prefs.db");
+  fs::resize_file(dir / "prefs.db", size - 1);
+
+  test::Child game({SAVANNA_BINARY, "--data-dir", dir.string(), "drive", "-"});
+  const auto scene = game.send("wait-for scene MainMenuUI 5");
+  ASSERT_TRUE(scene.value("ok", false)) << scene.dump() << " (the consent came back)";
+  EXPECT_EQ(game.send("state").value("coins", -1), 777);
+  game.send("wait 0.3");
+  const std::string shown = game.send("dump").dump();
+  EXPECT_NE(shown.find("SAVED GAME DAMAGED"), std::string::npos);
+  EXPECT_NE(shown.find("kept as " + (dir / "prefs.db.corrupt-").string()), std::string::npos);
+  EXPECT_NE(shown.find("values could be recovered"), std::string::npos);
+  game.closeInput();
+  EXPECT_EQ(WEXITSTATUS(game.wait()), 0);
+
+  // The kept file is the damaged one, byte for byte, and the notice is not repeated.
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs::file_size(kept[0]), size - 1);
+  test::Child again({SAVANNA_BINARY, "--data-dir", dir.string(), "drive", "-"});
+  ASSERT_TRUE(again.send("wait-for scene MainMenuUI 5").value("ok", false));
+  again.send("wait 0.3");
+  EXPECT_EQ(again.send("dump").dump().find("SAVED GAME DAMAGED"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace savanna::app

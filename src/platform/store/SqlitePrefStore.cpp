@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -380,25 +381,10 @@ std::string immutableUri(const fs::path& file) {
   return uri + "?immutable=1";
 }
 
-// The rows of a damaged file that still read, from a copy in memory (the file
-// is never written). A scan stopped by a damaged page resumes past it, so rows
-// behind it are kept too.
-std::vector<PrefStore::Entry> salvageRows(const fs::path& file) {
+// The rows that read from a database image held in memory. A scan stopped by
+// a damaged page resumes past it, so rows behind it are kept too.
+std::vector<PrefStore::Entry> salvageImage(const std::string& bytes, std::size_t pageSize) {
   std::vector<PrefStore::Entry> out;
-  // Read into memory, whole pages only: the part of a page cut short would read
-  // as zeros, giving back a value the file never held.
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (bytes.size() < 100) return out;
-  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
-  const std::size_t pageSize = pageField == 1 ? 65536 : pageField;
-  if (pageSize < 512) return out;
-  const std::size_t whole = bytes.size() / pageSize * pageSize;
-  if (whole == 0) return out;
   sqlite3* raw = nullptr;
   if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
@@ -406,14 +392,16 @@ std::vector<PrefStore::Entry> salvageRows(const fs::path& file) {
     return out;
   }
   DbHandle db(raw);
-  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(whole));
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
   if (!image) return out;
-  std::memcpy(image, bytes.data(), whole);
-  // A page count in the header beyond the pages kept would make every read fail.
-  const auto pages = static_cast<std::uint32_t>(whole / pageSize);
+  std::memcpy(image, bytes.data(), bytes.size());
+  // A page count in the header beyond the pages there would make every read fail.
+  const auto pages = static_cast<std::uint32_t>(bytes.size() / pageSize);
   for (int i = 0; i < 4; ++i) image[28 + i] = static_cast<unsigned char>(pages >> (24 - 8 * i));
-  if (sqlite3_deserialize(db.get(), "main", image, static_cast<sqlite3_int64>(whole),
-                          static_cast<sqlite3_int64>(whole),
+  // A database in memory cannot be in WAL mode; the pages read the same either way.
+  image[18] = image[19] = 1;
+  const auto size = static_cast<sqlite3_int64>(bytes.size());
+  if (sqlite3_deserialize(db.get(), "main", image, size, size,
                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
       SQLITE_OK) {
     return out;
@@ -470,6 +458,34 @@ std::vector<PrefStore::Entry> salvageRows(const fs::path& file) {
   }
   std::sort(out.begin(), out.end(),
             [](const PrefStore::Entry& a, const PrefStore::Entry& b) { return a.key < b.key; });
+  return out;
+}
+
+// The rows of a damaged file that still read, from copies in memory (the file
+// is never written). A last page cut short is completed twice, with zeros and
+// with ones: a row that touches the missing bytes reads differently in the two
+// and is dropped, so no value comes back that the file never held.
+std::vector<PrefStore::Entry> salvageRows(const fs::path& file) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (bytes.size() < 100) return {};
+  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
+  const std::size_t pageSize = pageField == 1 ? 65536 : pageField;
+  if (pageSize < 512) return {};
+  const std::size_t missing = (pageSize - bytes.size() % pageSize) % pageSize;
+  if (missing == 0) return salvageImage(bytes, pageSize);
+  const auto zeros = salvageImage(bytes + std::string(missing, '\0'), pageSize);
+  const auto ones = salvageImage(bytes + std::string(missing, '\xff'), pageSize);
+  std::vector<PrefStore::Entry> out;
+  std::set_intersection(zeros.begin(), zeros.end(), ones.begin(), ones.end(),
+                        std::back_inserter(out),
+                        [](const PrefStore::Entry& a, const PrefStore::Entry& b) {
+                          return std::tie(a.key, a.kind, a.text) < std::tie(b.key, b.kind, b.text);
+                        });
   return out;
 }
 
