@@ -105,8 +105,10 @@ int runPrefsCommand(const std::optional<std::filesystem::path>& dataDirOption,
       for (const auto& e : store->entries()) {
         if (e.key == key && e.kind != *kind && !req.force) {
           const std::string_view want = engine::prefKindName(*kind);
-          err << "savanna prefs set: \"" << key << "\" is a " << engine::prefKindName(e.kind)
-              << " (" << e.text << ") and the game reads it as one, so it was left unchanged "
+          const std::string_view have = engine::prefKindName(e.kind);
+          err << "savanna prefs set: \"" << key << "\" is " << (have == "int" ? "an " : "a ")
+              << have << " (" << e.text
+              << ") and the game reads it as one, so it was left unchanged "
               << "(add --force to make it " << (want == "int" ? "an " : "a ") << want << ")\n";
           return 1;
         }

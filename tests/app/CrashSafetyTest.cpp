@@ -10,10 +10,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -282,27 +284,46 @@ class CrashSafety : public ::testing::TestWithParam<Operation> {
 TEST_P(CrashSafety, KilledAfterFinelySpreadDelays) {
   int scale = 1;
   if (const char* s = std::getenv("SAVANNA_CRASH_TRIALS")) scale = std::max(1, std::atoi(s));
-  const int trials = 60 * scale;
-  // From the moment the command is sent to well past its answer.
-  const auto span = std::max<Clock::duration>(duration * 4, std::chrono::milliseconds(2));
+  using std::chrono::microseconds;
   Tally t;
-  for (int i = 0; i < trials; ++i) {
-    const fs::path dir = fresh("t" + std::to_string(i));
+  // The latest delay that left the operation undone, and the earliest that saw it done.
+  auto lastUndone = Clock::duration::zero();
+  auto firstDone = Clock::duration::max();
+  int trial = 0;
+  const auto killAfter = [&](Clock::duration delay) {
+    const fs::path dir = fresh("t" + std::to_string(trial++));
     auto g = ready(dir);
-    if (!g) return;
-    const auto delay = span * i / trials;
+    if (!g) return false;
     const auto start = Clock::now();
     g->post(op.perform);
     while (Clock::now() - start < delay) {
     }
     ::kill(g->pid(), SIGKILL);
     g->wait();
-    record(
-        t, dir,
-        "killed " +
-            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-            " us after the command");
-  }
+    std::string seen;
+    const Outcome o = judge(dir, seen);
+    if (o == Outcome::Before) lastUndone = std::max(lastUndone, delay);
+    if (o == Outcome::After) firstDone = std::min(firstDone, delay);
+    t.add(o, "killed " + std::to_string(std::chrono::duration_cast<microseconds>(delay).count()) +
+                 " us after the command -> " + seen);
+    fs::remove_all(dir);
+    return true;
+  };
+  // A coarse sweep from the moment the command is sent to well past its answer
+  // finds where the operation happens; a fine one then covers that moment.
+  const auto span = std::max<Clock::duration>(duration * 4, std::chrono::milliseconds(2));
+  const int coarse = 20 * scale;
+  for (int i = 0; i < coarse; ++i)
+    if (!killAfter(span * i / coarse)) return;
+  const auto margin = microseconds(30);
+  const auto from = std::max(Clock::duration::zero(), std::min(lastUndone, firstDone) - margin);
+  const auto to =
+      std::min(span,
+               std::max(lastUndone, firstDone == Clock::duration::max() ? lastUndone : firstDone)) +
+      margin;
+  const int fine = 40 * scale;
+  for (int i = 0; i < fine; ++i)
+    if (!killAfter(from + (to - from) * i / fine)) return;
   report("timed SIGKILL", t);
 }
 
@@ -349,6 +370,48 @@ TEST_P(CrashSafety, ADiskFullAtEverySizeUpTo24KB) {
     record(t, dir, std::to_string(kb) + " KB free");
   }
   report("disk full", t);
+}
+
+// A real full disk: the data directory on a small tmpfs, filled up to leave
+// `kb` KB free just before the operation. Needs the right to mount (root); the
+// file-size limit above stands in where that is missing.
+TEST_P(CrashSafety, ARealDiskFullAtEverySizeUpTo24KB) {
+  const fs::path mountPoint = root / "disk";
+  fs::create_directories(mountPoint);
+  if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "no tmpfs mount here (needs root); the file-size limit test covers it";
+  }
+  ::umount(mountPoint.c_str());
+  Tally t;
+  for (int kb = 0; kb <= 24; ++kb) {
+    ASSERT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m,mode=0700"), 0);
+    const fs::path dir = mountPoint / "data";
+    fs::copy(seed, dir, fs::copy_options::recursive);
+    {
+      auto g = ready(dir);
+      if (!g) {
+        ::umount(mountPoint.c_str());
+        return;
+      }
+      // Fill the disk, then give back `kb` KB (tmpfs counts whole pages).
+      const fs::path filler = mountPoint / "filler";
+      const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      const std::string block(4096, '\0');
+      off_t size = 0;
+      for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+      ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - off_t(kb) * 1024)), 0);
+      ::close(fd);
+      g->send(op.perform);
+      g->closeInput();
+      g->wait();
+      fs::remove(filler);
+    }
+    std::string seen;
+    const Outcome o = judge(dir, seen);
+    t.add(o, std::to_string(kb) + " KB free on a tmpfs -> " + seen);
+    ::umount(mountPoint.c_str());
+  }
+  report("tmpfs full", t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CrashSafety, ::testing::ValuesIn(operations()),

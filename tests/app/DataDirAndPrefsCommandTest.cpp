@@ -99,7 +99,7 @@ TEST(PrefsCommand, SetRefusesAnEmptyKeyAndAKindChangeWithoutForce) {
 
   const CommandRun change = prefs(s.path, {"set", "TotalCoins", "string", "lots"});
   EXPECT_EQ(change.status, 1);
-  EXPECT_NE(change.err.find("is a int (250)"), std::string::npos) << change.err;
+  EXPECT_NE(change.err.find("is an int (250)"), std::string::npos) << change.err;
   EXPECT_NE(change.err.find("--force"), std::string::npos);
   EXPECT_EQ(prefs(s.path, {"get", "TotalCoins"}).out, "250\n");
 
