@@ -1,8 +1,10 @@
 // Purchases, the daily claim and the end of a level, interrupted in the real
 // program at many moments: SIGKILL after finely spread delays, SIGKILL at every
-// write the store makes, a failed write at every write, and a file-size limit
-// standing in for a full disk. After each, the game must start on the same data
-// directory and show each operation either whole or not at all.
+// write the store makes (strace's fault injection), a failed write at every
+// write, and a full disk at every size up to 24 KB free (a small tmpfs where
+// mounting is allowed, and everywhere a file-size limit on the running game).
+// After each, the game must start on the same data directory and show each
+// operation either whole or not at all.
 //
 // SAVANNA_CRASH_TRIALS=N multiplies the number of timed kills (default 1) for a
 // longer run by hand.
@@ -23,9 +25,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>

@@ -65,10 +65,11 @@ class SqlitePrefStore final : public PrefStore {
   };
 
   // Opens `dataDir`/prefs.db, creating the directory (and missing parents) with
-  // mode 0700 and the file with mode 0600. Group and other access bits on an
-  // existing file are removed.
+  // mode 0700 and the file with mode 0600; an existing directory keeps its
+  // mode. Group and other access bits on an existing file are removed.
   //  - A file that is not a usable preference database (bad header, failed
-  //    integrity check, prefs table without its columns) is renamed to
+  //    integrity check, a size that is not a whole number of pages, empty with
+  //    no -wal to replay, prefs table without its columns) is renamed to
   //    prefs.db.corrupt-<UTC stamp like 20261223T103000Z>, its -wal / -shm /
   //    -journal files follow under the new name, a warning names both paths,
   //    and a new store starts with the rows of the kept file that still read
@@ -81,7 +82,8 @@ class SqlitePrefStore final : public PrefStore {
   // waits (up to the busy timeout) for the others' set-up instead of failing.
   // Throws OpenError, with a message naming the file, when the store cannot be
   // used: a layout newer than this build knows (the file is left untouched), a
-  // directory that cannot be created, a file locked or unreadable; and, with
+  // directory that cannot be created, a file locked or unreadable, a -wal or
+  // -shm file that cannot be written (every write would fail); and, with
   // the cause ReadOnlyDirectory and a message naming the directory, when the
   // data directory is read-only.
   [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir);
