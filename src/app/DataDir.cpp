@@ -4,10 +4,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/store/PrivateFiles.h"
 
 namespace savanna::app {
 
@@ -31,13 +37,13 @@ DataDirLock::~DataDirLock() {
 }
 
 DataDirLock::Result DataDirLock::acquire(const fs::path& dir, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  const fs::path file = dir / "savanna.lock";
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Only what is made here gets a mode; a folder the player chose keeps its own.
+  if (!engine::makePrivateDirectories(dir, error)) return Result::Unavailable;
+  // The lock is held on the folder itself: a lock file could be deleted while
+  // the game runs and a second process would then lock a new one.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot create " + file.string() + ": " + std::strerror(errno);
+    error = "cannot open the data directory " + dir.string() + ": " + std::strerror(errno);
     return Result::Unavailable;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -47,8 +53,16 @@ DataDirLock::Result DataDirLock::acquire(const fs::path& dir, std::string& error
       error = "another savanna process is using the data directory " + dir.string();
       return Result::Busy;
     }
-    error = "cannot lock " + file.string() + ": " + std::strerror(err);
+    error = "cannot lock the data directory " + dir.string() + ": " + std::strerror(err);
     return Result::Unavailable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    engine::Log::warning("the data directory " + dir.string() + " is open to other users (mode " +
+                         mode + "): they can " + ((st.st_mode & 022) != 0 ? "change" : "read") +
+                         " the saved game in it");
   }
   fd_ = fd;
   return Result::Locked;

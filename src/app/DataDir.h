@@ -21,8 +21,8 @@ namespace savanna::app {
 [[nodiscard]] std::optional<std::filesystem::path> resolveDataDir(
     const std::optional<std::filesystem::path>& override);
 
-// An exclusive lock on `dir`/savanna.lock, held while the object lives. A
-// second process asking for the same directory is refused at once.
+// An exclusive lock on the data directory itself, held while the object lives.
+// A second process asking for the same directory is refused at once.
 class DataDirLock {
  public:
   enum class Result { Locked, Busy, Unavailable };
@@ -32,9 +32,10 @@ class DataDirLock {
   DataDirLock(const DataDirLock&) = delete;
   DataDirLock& operator=(const DataDirLock&) = delete;
 
-  // Creates the directory when missing (mode 0700) and takes the lock. Busy:
-  // another process holds it. Unavailable: the lock file cannot be made (a
-  // read-only directory, for one); `error` says why.
+  // Creates the directory and its missing parents (mode 0700; an existing one
+  // keeps its mode, with a warning when others may use it) and takes the lock.
+  // Busy: another process holds it. Unavailable: the directory cannot be made
+  // or opened; `error` says why.
   Result acquire(const std::filesystem::path& dir, std::string& error);
   [[nodiscard]] bool held() const { return fd_ >= 0; }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/MemoryPrefStore.h"
+#include "platform/store/SaveNotice.h"
 #include "platform/store/SqlitePrefStore.h"
 
 namespace savanna::app {
@@ -24,6 +25,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
                                                const GameSetup& setup, OpenError& error) {
   std::unique_ptr<GameSession> s(new GameSession());
   std::unique_ptr<engine::PrefStore> store;
+  std::optional<engine::SqlitePrefStore::Recovery> recovery;
 
   if (options.memoryStore) {
     store = std::make_unique<engine::MemoryPrefStore>();
@@ -49,16 +51,30 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
         break;
     }
     try {
-      store = engine::SqlitePrefStore::open(*dir);
+      auto file = engine::SqlitePrefStore::open(*dir);
+      recovery = file->recovery();
+      store = std::move(file);
       s->persistent_ = true;
     } catch (const engine::SqlitePrefStore::OpenError& e) {
       if (e.cause() != engine::SqlitePrefStore::OpenError::Cause::ReadOnlyDirectory) {
         error = {1, e.what()};
         return nullptr;
       }
-      engine::Log::warning(std::string(e.what()) +
-                           ": playing with a store in memory, progress will not be kept");
-      store = std::make_unique<engine::MemoryPrefStore>();
+      auto memory = std::make_unique<engine::MemoryPrefStore>();
+      std::string seeded = "playing from an empty store in memory";
+      try {
+        // What was saved still counts; only new progress cannot be kept.
+        for (const auto& entry : engine::SqlitePrefStore::readEntries(*dir)) {
+          memory->setEntry(entry);
+        }
+        seeded = "playing with the saved progress copied into memory";
+      } catch (const engine::SqlitePrefStore::OpenError& unreadable) {
+        if (std::filesystem::exists(*dir / engine::SqlitePrefStore::kFileName)) {
+          engine::Log::warning(unreadable.what());
+        }
+      }
+      engine::Log::warning(std::string(e.what()) + ": " + seeded + "; progress will not be kept");
+      store = std::move(memory);
     }
   }
 
@@ -66,6 +82,16 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& options,
   config.randomSeed = options.seed;
   s->engine_ = std::make_unique<engine::Engine>(config);
   s->engine_->setPrefs(std::move(store));
+  if (recovery) {
+    const std::string values = recovery->salvaged == 1 ? " value" : " values";
+    engine::SaveNotice::of(*s->engine_)
+        .post("SAVED GAME DAMAGED",
+              "The saved game could not be read and was kept as " + recovery->keptAs.string() +
+                  ". " +
+                  (recovery->salvaged > 0
+                       ? std::to_string(recovery->salvaged) + values + " could be recovered."
+                       : std::string("Nothing could be recovered from it.")));
+  }
   s->engine_->services().setReachability(options.offline ? engine::Reachability::NotReachable
                                                          : engine::Reachability::ViaLocalArea);
   std::string why;

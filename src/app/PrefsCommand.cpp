@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/DataDir.h"
+#include "platform/core/Log.h"
 #include "platform/store/SqlitePrefStore.h"
 
 namespace savanna::app {
@@ -36,6 +37,10 @@ int runPrefsCommand(const std::optional<std::filesystem::path>& dataDirOption,
   }
   if (a == "reset" && !req.yes) {
     err << "savanna prefs reset: this deletes every saved value; run it again with --yes\n";
+    return 2;
+  }
+  if ((a == "get" || a == "set") && req.args[0].empty()) {
+    err << "savanna prefs " << a << ": the key is empty\n";
     return 2;
   }
   std::optional<engine::PrefKind> kind;
@@ -91,21 +96,48 @@ int runPrefsCommand(const std::optional<std::filesystem::path>& dataDirOption,
     }
     err << "savanna prefs get: no key \"" << key << "\"\n";
     return 1;
-  } else if (a == "set") {
-    const std::string& key = req.args[0];
-    switch (*kind) {
-      case engine::PrefKind::Int:
-        store->setInt(key, intValue);
-        break;
-      case engine::PrefKind::Float:
-        store->setFloat(key, floatValue);
-        break;
-      case engine::PrefKind::String:
-        store->setString(key, req.args[2]);
-        break;
-    }
   } else {
-    store->deleteAll();
+    // The store logs why a write failed; the command says it and fails.
+    engine::Log::Capture why(true);
+    auto write = store->transaction();
+    if (a == "set") {
+      const std::string& key = req.args[0];
+      for (const auto& e : store->entries()) {
+        if (e.key == key && e.kind != *kind && !req.force) {
+          const std::string_view want = engine::prefKindName(*kind);
+          const std::string_view have = engine::prefKindName(e.kind);
+          err << "savanna prefs set: \"" << key << "\" is " << (have == "int" ? "an " : "a ")
+              << have << " (" << e.text
+              << ") and the game reads it as one, so it was left unchanged "
+              << "(add --force to make it " << (want == "int" ? "an " : "a ") << want << ")\n";
+          return 1;
+        }
+      }
+      switch (*kind) {
+        case engine::PrefKind::Int:
+          store->setInt(key, intValue);
+          break;
+        case engine::PrefKind::Float:
+          store->setFloat(key, floatValue);
+          break;
+        case engine::PrefKind::String:
+          store->setString(key, req.args[2]);
+          break;
+      }
+    } else {
+      store->deleteAll();
+    }
+    if (!write.commit()) {
+      err << "savanna prefs " << a << ": nothing was changed in " << store->path().string();
+      for (const auto& line : why.lines()) {
+        if (line.level == engine::LogLevel::Error) {
+          err << "\n  " << line.text;
+          break;
+        }
+      }
+      err << "\n";
+      return 1;
+    }
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 //   savanna --screenshot FILE.png --frames N [SCRIPT]     render N frames to a PNG
 //   savanna --headless [--autoplay] [--seconds S] [--frames N]
 //   savanna drive [FILE|-]
-//   savanna prefs list | get KEY | set KEY KIND VALUE | reset --yes
+//   savanna prefs list | get KEY | set KEY KIND VALUE [--force] | reset --yes
 //
 // Common options: --data-dir DIR, --seed N, --offline, --content DIR.
 // Exit status: 0 success, 2 bad options or content, 1 a failure at run time.
@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   prefs->add_option("action", prefsRequest.action, "list, get, set or reset")->required();
   prefs->add_option("args", prefsRequest.args, "get: KEY; set: KEY KIND VALUE");
   prefs->add_flag("--yes", prefsRequest.yes, "confirm a reset");
+  prefs->add_flag("--force", prefsRequest.force, "let set change the kind of an existing key");
   app.require_subcommand(0, 1);
 
   try {

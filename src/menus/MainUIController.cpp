@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
+#include "platform/store/SaveNotice.h"
 #include "platform/ui/LoadingProgress.h"
 #include "platform/ui/Shown.h"
 #include "progress/GameLinks.h"
@@ -43,6 +44,12 @@ void MainUIController::onFirstFrame() {
   UpdateRefIfPurchased();
   ShowSoundSettings();
   if (MissionSelectionUI* grid = ref_SelectionUI.get()) grid->ShowPopUpAfterLevelUp();
+  // A save found damaged at start is named to the player, who never sees the log.
+  if (auto notice = engine::SaveNotice::of(engine()).take()) {
+    engine::Object* root = engine().instantiate(PopUp2, &object());
+    if (auto* popUp = root ? root->getComponent<GenericPopUp>() : nullptr)
+      popUp->SetPopUp(notice->title, notice->message, "OK", "OK", false);
+  }
 }
 
 void MainUIController::OpenMenu(const std::string& Menu) {

@@ -7,8 +7,10 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/Log.h"
 #include "platform/core/Noise.h"
 #include "platform/core/Random.h"
+#include "platform/store/PrivateFiles.h"
 
 namespace savanna::scenes {
 
@@ -272,17 +274,12 @@ std::unique_ptr<engine::NavMesh> navMeshFor(const content::Level& level, std::st
   auto bytes = std::make_shared<const std::vector<uint8_t>>(mesh->serialize());
   cache.emplace(level.terrainHash, bytes);
   if (!cacheDirectory().empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(cacheDirectory(), ec);
-    std::filesystem::path file = bakedFile(level.terrainHash);
-    std::filesystem::path part = file;
-    part += ".part";
-    {
-      std::ofstream out(part, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes->data()),
-                static_cast<std::streamsize>(bytes->size()));
+    // Private like the data folder; a cache that cannot be written is rebuilt next time.
+    std::string why;
+    if (!engine::makePrivateDirectories(cacheDirectory(), why) ||
+        !engine::writePrivateFile(bakedFile(level.terrainHash), *bytes, why)) {
+      engine::Log::warning("navigation cache: " + why);
     }
-    std::filesystem::rename(part, file, ec);
   }
   return mesh;
 }

@@ -1,8 +1,10 @@
 // Purchases, the daily claim and the end of a level, interrupted in the real
 // program at many moments: SIGKILL after finely spread delays, SIGKILL at every
-// write the store makes, a failed write at every write, and a file-size limit
-// standing in for a full disk. After each, the game must start on the same data
-// directory and show each operation either whole or not at all.
+// write the store makes (strace's fault injection), a failed write at every
+// write, and a full disk at every size up to 24 KB free (a small tmpfs where
+// mounting is allowed, and everywhere a file-size limit on the running game).
+// After each, the game must start on the same data directory and show each
+// operation either whole or not at all.
 //
 // SAVANNA_CRASH_TRIALS=N multiplies the number of timed kills (default 1) for a
 // longer run by hand.
@@ -10,10 +12,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +25,13 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ChildProcess.h"
 
 namespace savanna::app {
 namespace {
@@ -35,76 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-// One program run with its input and output on pipes.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
-      // A write past the file-size limit then fails with EFBIG instead of killing.
-      ::signal(SIGXFSZ, SIG_IGN);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    to_ = ::fdopen(in[1], "w");
-    from_ = ::fdopen(out[0], "r");
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      wait();
-    }
-    closeInput();
-    if (from_) std::fclose(from_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  [[nodiscard]] pid_t pid() const { return pid_; }
-  void post(const std::string& line) {
-    if (!to_) return;
-    std::fprintf(to_, "%s\n", line.c_str());
-    std::fflush(to_);
-  }
-  json send(const std::string& line) {
-    post(line);
-    std::string answer;
-    int c;
-    while (from_ && (c = std::fgetc(from_)) != EOF && c != '\n') answer.push_back(char(c));
-    if (answer.empty()) return nullptr;
-    return json::parse(answer, nullptr, false);
-  }
-  void closeInput() {
-    if (to_) std::fclose(to_);
-    to_ = nullptr;
-  }
-  // The wait status.
-  int wait() {
-    if (pid_ <= 0) return status_;
-    ::waitpid(pid_, &status_, 0);
-    pid_ = -1;
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
-  int status_ = -1;
-};
+using test::Child;
 
 std::unique_ptr<Child> launch(const fs::path& dir) {
   return std::make_unique<Child>(
@@ -349,27 +284,46 @@ class CrashSafety : public ::testing::TestWithParam<Operation> {
 TEST_P(CrashSafety, KilledAfterFinelySpreadDelays) {
   int scale = 1;
   if (const char* s = std::getenv("SAVANNA_CRASH_TRIALS")) scale = std::max(1, std::atoi(s));
-  const int trials = 60 * scale;
-  // From the moment the command is sent to well past its answer.
-  const auto span = std::max<Clock::duration>(duration * 4, std::chrono::milliseconds(2));
+  using std::chrono::microseconds;
   Tally t;
-  for (int i = 0; i < trials; ++i) {
-    const fs::path dir = fresh("t" + std::to_string(i));
+  // The latest delay that left the operation undone, and the earliest that saw it done.
+  auto lastUndone = Clock::duration::zero();
+  auto firstDone = Clock::duration::max();
+  int trial = 0;
+  const auto killAfter = [&](Clock::duration delay) {
+    const fs::path dir = fresh("t" + std::to_string(trial++));
     auto g = ready(dir);
-    if (!g) return;
-    const auto delay = span * i / trials;
+    if (!g) return false;
     const auto start = Clock::now();
     g->post(op.perform);
     while (Clock::now() - start < delay) {
     }
     ::kill(g->pid(), SIGKILL);
     g->wait();
-    record(
-        t, dir,
-        "killed " +
-            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-            " us after the command");
-  }
+    std::string seen;
+    const Outcome o = judge(dir, seen);
+    if (o == Outcome::Before) lastUndone = std::max(lastUndone, delay);
+    if (o == Outcome::After) firstDone = std::min(firstDone, delay);
+    t.add(o, "killed " + std::to_string(std::chrono::duration_cast<microseconds>(delay).count()) +
+                 " us after the command -> " + seen);
+    fs::remove_all(dir);
+    return true;
+  };
+  // A coarse sweep from the moment the command is sent to well past its answer
+  // finds where the operation happens; a fine one then covers that moment.
+  const auto span = std::max<Clock::duration>(duration * 4, std::chrono::milliseconds(2));
+  const int coarse = 20 * scale;
+  for (int i = 0; i < coarse; ++i)
+    if (!killAfter(span * i / coarse)) return;
+  const auto margin = microseconds(30);
+  const auto from = std::max(Clock::duration::zero(), std::min(lastUndone, firstDone) - margin);
+  const auto to =
+      std::min(span,
+               std::max(lastUndone, firstDone == Clock::duration::max() ? lastUndone : firstDone)) +
+      margin;
+  const int fine = 40 * scale;
+  for (int i = 0; i < fine; ++i)
+    if (!killAfter(from + (to - from) * i / fine)) return;
   report("timed SIGKILL", t);
 }
 
@@ -416,6 +370,48 @@ TEST_P(CrashSafety, ADiskFullAtEverySizeUpTo24KB) {
     record(t, dir, std::to_string(kb) + " KB free");
   }
   report("disk full", t);
+}
+
+// A real full disk: the data directory on a small tmpfs, filled up to leave
+// `kb` KB free just before the operation. Needs the right to mount (root); the
+// file-size limit above stands in where that is missing.
+TEST_P(CrashSafety, ARealDiskFullAtEverySizeUpTo24KB) {
+  const fs::path mountPoint = root / "disk";
+  fs::create_directories(mountPoint);
+  if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "no tmpfs mount here (needs root); the file-size limit test covers it";
+  }
+  ::umount(mountPoint.c_str());
+  Tally t;
+  for (int kb = 0; kb <= 24; ++kb) {
+    ASSERT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m,mode=0700"), 0);
+    const fs::path dir = mountPoint / "data";
+    fs::copy(seed, dir, fs::copy_options::recursive);
+    {
+      auto g = ready(dir);
+      if (!g) {
+        ::umount(mountPoint.c_str());
+        return;
+      }
+      // Fill the disk, then give back `kb` KB (tmpfs counts whole pages).
+      const fs::path filler = mountPoint / "filler";
+      const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      const std::string block(4096, '\0');
+      off_t size = 0;
+      for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+      ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - off_t(kb) * 1024)), 0);
+      ::close(fd);
+      g->send(op.perform);
+      g->closeInput();
+      g->wait();
+      fs::remove(filler);
+    }
+    std::string seen;
+    const Outcome o = judge(dir, seen);
+    t.add(o, std::to_string(kb) + " KB free on a tmpfs -> " + seen);
+    ::umount(mountPoint.c_str());
+  }
+  report("tmpfs full", t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CrashSafety, ::testing::ValuesIn(operations()),

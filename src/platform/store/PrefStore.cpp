@@ -71,6 +71,32 @@ void PrefStore::setString(std::string_view key, std::string_view value) {
   if (admitWrite()) afterWrite(writeString(key, value), "save", key);
 }
 
+bool PrefStore::setEntry(const Entry& e) {
+  const char* first = e.text.data();
+  const char* last = first + e.text.size();
+  switch (e.kind) {
+    case PrefKind::Int: {
+      int v = 0;
+      const auto r = std::from_chars(first, last, v);
+      if (r.ec != std::errc() || r.ptr != last) return false;
+      setInt(e.key, v);
+      return true;
+    }
+    case PrefKind::Float: {
+      float v = 0.0f;
+      // formatFloat's text reads back to the same float.
+      const auto r = std::from_chars(first, last, v);
+      if (r.ec != std::errc() || r.ptr != last) return false;
+      setFloat(e.key, v);
+      return true;
+    }
+    case PrefKind::String:
+      setString(e.key, e.text);
+      return true;
+  }
+  return false;
+}
+
 void PrefStore::deleteKey(std::string_view key) {
   if (admitWrite()) afterWrite(erase(key), "delete", key);
 }

@@ -107,6 +107,9 @@ class PrefStore {
   // NaN is refused with an error (the previous value stays); infinities are stored.
   void setFloat(std::string_view key, float value);
   void setString(std::string_view key, std::string_view value);
+  // Writes an entry as entries() gives it. False (nothing written) when its
+  // text does not read as its kind.
+  bool setEntry(const Entry& entry);
   // Removing a missing key does nothing.
   void deleteKey(std::string_view key);
   void deleteAll();

@@ -5,18 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/store/PrivateFiles.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -100,26 +105,8 @@ fs::path freeAsideName(const fs::path& file, const std::string& tag) {
 }
 
 void makeDirectories(const fs::path& dir) {
-  fs::path current;
-  for (const fs::path& part : dir) {
-    current /= part;
-    if (part.empty()) continue;  // after a trailing slash
-    std::error_code ec;
-    if (fs::is_directory(current, ec)) continue;
-    if (::mkdir(current.c_str(), 0700) == 0) {
-      // mkdir's mode passes through the umask; the data directory must be private regardless.
-      if (::chmod(current.c_str(), 0700) != 0) {
-        const int err = errno;
-        throw openError(dir,
-                        "cannot set mode 0700 on " + current.string() + ": " + systemMessage(err));
-      }
-      continue;
-    }
-    const int err = errno;
-    // Made meanwhile by another process.
-    if (err == EEXIST && fs::is_directory(current, ec)) continue;
-    throw openError(dir, "cannot create directory " + current.string() + ": " + systemMessage(err));
-  }
+  std::string error;
+  if (!makePrivateDirectories(dir, error)) throw openError(dir, error);
 }
 
 // Makes sure the file exists with owner-only access before SQLite opens it, so
@@ -143,6 +130,22 @@ void prepareFile(const fs::path& file) {
     if (::chmod(file.c_str(), st.st_mode & 0700) != 0) {
       const int err = errno;
       Log::warning("prefs: cannot restrict access to " + file.string() + ": " + systemMessage(err));
+    }
+  }
+}
+
+// A -wal or -shm file this process cannot write (left read-only by an earlier
+// run or another user) would make every later write fail.
+void checkSideFiles(const fs::path& file) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const fs::path side = withSuffix(file, suffix);
+    struct stat st {};
+    if (::stat(side.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool ownerCannotWrite = st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0;
+    if (ownerCannotWrite || ::access(side.c_str(), W_OK) != 0) {
+      throw openError(file, "its side file " + side.string() +
+                                " cannot be written; make it writable (chmod u+w) or, with no "
+                                "game running, move it away");
     }
   }
 }
@@ -180,16 +183,37 @@ Verdict damaged(std::string reason) {
 // refused without SQLite ever writing to it (not even rolling back a leftover
 // journal), and a file that is not a database at all never reaches SQLite.
 Verdict inspectHeader(const fs::path& file) {
+  // Anything but a file is for the open itself to refuse.
+  std::error_code statError;
+  if (!fs::is_regular_file(fs::status(file, statError))) return {};
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
   unsigned char header[100];
   in.read(reinterpret_cast<char*>(header), sizeof header);
   const std::streamsize got = in.gcount();
-  if (got == 0) return {};  // empty: a new database, or one whose pages are all still in its WAL
+  if (got == 0) {
+    // Only a database whose first pages are all still in its WAL may be empty;
+    // an empty file alone is a save that lost its contents, not a new one.
+    std::error_code ec;
+    const auto walSize = fs::file_size(withSuffix(file, "-wal"), ec);
+    if (!ec && walSize > 0) return {};
+    return damaged("empty: 0 bytes");
+  }
   if (got < static_cast<std::streamsize>(sizeof header)) {
     return damaged("truncated: " + std::to_string(got) + " bytes, shorter than a database header");
   }
   if (std::memcmp(header, "SQLite format 3", 16) != 0) return damaged("not a SQLite database");
+  const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
+  const std::uint64_t pageSize = pageField == 1 ? 65536 : pageField;
+  std::error_code ec;
+  const std::uint64_t bytes = fs::file_size(file, ec);
+  // SQLite writes whole pages; a file cut short reads its missing bytes as
+  // zeros and can show a changed value without any other sign.
+  if (!ec && pageSize >= 512 && bytes % pageSize != 0) {
+    return damaged("truncated: " + std::to_string(bytes) + " bytes is not a whole number of " +
+                   std::to_string(pageSize) + "-byte pages");
+  }
+
   const std::int32_t version = static_cast<std::int32_t>(
       (std::uint32_t{header[60]} << 24) | (std::uint32_t{header[61]} << 16) |
       (std::uint32_t{header[62]} << 8) | std::uint32_t{header[63]});
@@ -200,6 +224,29 @@ Verdict inspectHeader(const fs::path& file) {
     return v;
   }
   return {};
+}
+
+// An empty file may be one another process has just created and is setting
+// up (a matter of milliseconds); one left empty for a while is not. Waits,
+// up to `timeoutMs`, until the file has contents or has been empty that long.
+// No lock is taken: closing a descriptor of the file would drop SQLite's own
+// locks on it in the same process.
+void waitForCreator(const fs::path& file, int timeoutMs) {
+  constexpr auto kSettled = std::chrono::seconds(2);
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || st.st_size != 0) return;
+    std::error_code ec;
+    if (fs::file_size(withSuffix(file, "-wal"), ec) > 0 && !ec) return;
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (std::chrono::system_clock::now() - modified >= kSettled) return;
+    if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) return;
+    ::usleep(2000);
+  }
 }
 
 DbHandle connect(const fs::path& file, const SqlitePrefStore::Options& options) {
@@ -255,7 +302,7 @@ Verdict inspectLayout(sqlite3* db, const fs::path& file) {
   if (version < 0) return damaged("layout version " + std::to_string(version) + " is not valid");
 
   std::string check;
-  rc = query(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+  rc = query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
     if (check.empty()) check = columnText(s, 0);
   });
   if (rc != SQLITE_OK) return failed(rc, "cannot check it");
@@ -290,8 +337,8 @@ Verdict inspectLayout(sqlite3* db, const fs::path& file) {
   return v;
 }
 
-void moveAside(const fs::path& file, std::chrono::system_clock::time_point now,
-               const std::string& reason) {
+fs::path moveAside(const fs::path& file, std::chrono::system_clock::time_point now,
+                   const std::string& reason) {
   const fs::path aside = freeAsideName(file, "corrupt-" + utcStamp(now));
   // Side files go first: a -wal left beside a new, empty prefs.db would be
   // replayed into it by SQLite. They keep the pairing under the new name, so the
@@ -314,7 +361,132 @@ void moveAside(const fs::path& file, std::chrono::system_clock::time_point now,
         file, "it is damaged (" + reason + ") and cannot be moved aside: " + systemMessage(err));
   }
   Log::warning("prefs: " + file.string() + " is damaged (" + reason + "); moved it to " +
-               aside.string() + moved + "; starting with empty preferences");
+               aside.string() + moved + "; starting with the values that still read from it");
+  return aside;
+}
+
+// A URI that opens `file` read-only with no locks, no journal and nothing
+// written next to it.
+std::string immutableUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// The rows that read from a database image held in memory. A scan stopped by
+// a damaged page resumes past it, so rows behind it are kept too.
+std::vector<PrefStore::Entry> salvageImage(const std::string& bytes, std::size_t pageSize) {
+  std::vector<PrefStore::Entry> out;
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(raw);
+    return out;
+  }
+  DbHandle db(raw);
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+  if (!image) return out;
+  std::memcpy(image, bytes.data(), bytes.size());
+  // A page count in the header beyond the pages there would make every read fail.
+  const auto pages = static_cast<std::uint32_t>(bytes.size() / pageSize);
+  for (int i = 0; i < 4; ++i) image[28 + i] = static_cast<unsigned char>(pages >> (24 - 8 * i));
+  // A database in memory cannot be in WAL mode; the pages read the same either way.
+  image[18] = image[19] = 1;
+  const auto size = static_cast<sqlite3_int64>(bytes.size());
+  if (sqlite3_deserialize(db.get(), "main", image, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+      SQLITE_OK) {
+    return out;
+  }
+  sqlite3_stmt* rawStmt = nullptr;
+  if (sqlite3_prepare_v2(db.get(),
+                         "SELECT rowid, key, kind, value FROM prefs NOT INDEXED WHERE rowid > ?1 "
+                         "ORDER BY rowid",
+                         -1, &rawStmt, nullptr) != SQLITE_OK) {
+    return out;
+  }
+  StmtHandle stmt(rawStmt);
+  std::set<std::string> seen;
+  // The store's rows get rowids from 1 up.
+  sqlite3_int64 after = 0;
+  constexpr int kMaxSkips = 48;
+  for (int skips = 0, jump = 1; skips <= kMaxSkips;) {
+    sqlite3_bind_int64(stmt.get(), 1, after);
+    int step;
+    bool any = false;
+    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      any = true;
+      after = sqlite3_column_int64(stmt.get(), 0);
+      jump = 1;
+      const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2));
+      const auto kind = prefKindFromName(kindText ? kindText : "");
+      const int type = sqlite3_column_type(stmt.get(), 3);
+      PrefStore::Entry e{columnText(stmt.get(), 1), kind.value_or(PrefKind::String), {}};
+      bool usable = kind.has_value() && !e.key.empty() && !seen.count(e.key);
+      if (kind == PrefKind::Int) {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt.get(), 3);
+        usable = usable && type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+                 v <= std::numeric_limits<int>::max();
+        e.text = std::to_string(v);
+      } else if (kind == PrefKind::Float) {
+        usable = usable && (type == SQLITE_FLOAT || type == SQLITE_INTEGER);
+        e.text = PrefStore::formatFloat(static_cast<float>(sqlite3_column_double(stmt.get(), 3)));
+      } else {
+        usable = usable && type == SQLITE_TEXT;
+        e.text = columnText(stmt.get(), 3);
+      }
+      if (usable) {
+        seen.insert(e.key);
+        out.push_back(std::move(e));
+      }
+    }
+    sqlite3_reset(stmt.get());
+    if (step == SQLITE_DONE) break;
+    // A damaged page: look further on, in growing steps.
+    if (!any) ++skips;
+    if (after > std::numeric_limits<sqlite3_int64>::max() - jump) break;
+    after += jump;
+    jump = jump < (1 << 20) ? jump * 2 : jump;
+  }
+  std::sort(out.begin(), out.end(),
+            [](const PrefStore::Entry& a, const PrefStore::Entry& b) { return a.key < b.key; });
+  return out;
+}
+
+// The rows of a damaged file that still read, from copies in memory (the file
+// is never written). A last page cut short is completed twice, with zeros and
+// with ones: a row that touches the missing bytes reads differently in the two
+// and is dropped, so no value comes back that the file never held.
+std::vector<PrefStore::Entry> salvageRows(const fs::path& file) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (bytes.size() < 100) return {};
+  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
+  const std::size_t pageSize = pageField == 1 ? 65536 : pageField;
+  if (pageSize < 512) return {};
+  const std::size_t missing = (pageSize - bytes.size() % pageSize) % pageSize;
+  if (missing == 0) return salvageImage(bytes, pageSize);
+  const auto zeros = salvageImage(bytes + std::string(missing, '\0'), pageSize);
+  const auto ones = salvageImage(bytes + std::string(missing, '\xff'), pageSize);
+  std::vector<PrefStore::Entry> out;
+  std::set_intersection(zeros.begin(), zeros.end(), ones.begin(), ones.end(),
+                        std::back_inserter(out),
+                        [](const PrefStore::Entry& a, const PrefStore::Entry& b) {
+                          return std::tie(a.key, a.kind, a.text) < std::tie(b.key, b.kind, b.text);
+                        });
+  return out;
 }
 
 int exec(sqlite3* db, const char* sql) {
@@ -485,8 +657,16 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
   const auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
 
   DbHandle db;
+  std::optional<Recovery> recovery;
   Verdict verdict = inspectHeader(file);
+  if (verdict.state == State::Damaged) {
+    waitForCreator(file, options.busyTimeoutMs);
+    verdict = inspectHeader(file);
+  }
   if (verdict.state == State::Undecided) {
+    if (::access(file.c_str(), W_OK) == 0 || ::access(file.c_str(), F_OK) != 0) {
+      checkSideFiles(file);
+    }
     prepareFile(file);
     db = connect(file, options);
     verdict = inspect(db.get(), file);
@@ -500,7 +680,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
   }
   if (verdict.state == State::Damaged) {
     db.reset();
-    moveAside(file, now, verdict.reason);
+    recovery.emplace();
+    recovery->keptAs = moveAside(file, now, verdict.reason);
+    recovery->reason = verdict.reason;
     prepareFile(file);
     db = connect(file, options);
     verdict = Verdict{};
@@ -557,7 +739,46 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir,
                                 "\": " + sqliteMessage(store->db_));
     }
   }
+  if (recovery) {
+    const auto rows = salvageRows(recovery->keptAs);
+    auto whole = store->transaction();
+    for (const Entry& e : rows) store->setEntry(e);
+    if (whole.commit()) recovery->salvaged = static_cast<int>(rows.size());
+    Log::warning("prefs: recovered " + std::to_string(recovery->salvaged) + " values from " +
+                 recovery->keptAs.string());
+    store->recovery_ = std::move(recovery);
+  }
   return store;
+}
+
+std::vector<PrefStore::Entry> SqlitePrefStore::readEntries(const fs::path& dataDir) {
+  const fs::path file = dataDir / kFileName;
+  const Verdict header = inspectHeader(file);
+  if (header.state == Verdict::State::Damaged) throw openError(file, header.reason);
+  if (!fs::exists(file)) throw openError(file, "there is no such file");
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(
+      immutableUri(file).c_str(), &raw,
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+      nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK) throw openError(file, raw ? sqliteMessage(raw) : "out of memory");
+  const Verdict layout = inspectLayout(db.get(), file);
+  if (layout.state != Verdict::State::Current) {
+    throw openError(file, layout.state == Verdict::State::Damaged
+                              ? layout.reason
+                              : "its layout version is " + std::to_string(layout.version) +
+                                    ", not " + std::to_string(kSchemaVersion));
+  }
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db.release(), file, true));
+  for (std::size_t i = 0; i < kStmtCount; ++i) {
+    if (sqlite3_prepare_v3(store->db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT,
+                           &store->stmts_[i], nullptr) != SQLITE_OK) {
+      throw openError(file, std::string("cannot prepare \"") + kStatementSql[i] +
+                                "\": " + sqliteMessage(store->db_));
+    }
+  }
+  return store->entries();
 }
 
 SqlitePrefStore::SqlitePrefStore(sqlite3* db, fs::path path, bool readOnly)

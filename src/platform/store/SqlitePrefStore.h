@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/PrefStore.h"
 
@@ -63,13 +65,15 @@ class SqlitePrefStore final : public PrefStore {
   };
 
   // Opens `dataDir`/prefs.db, creating the directory (and missing parents) with
-  // mode 0700 and the file with mode 0600. Group and other access bits on an
-  // existing file are removed.
+  // mode 0700 and the file with mode 0600; an existing directory keeps its
+  // mode. Group and other access bits on an existing file are removed.
   //  - A file that is not a usable preference database (bad header, failed
-  //    integrity check, prefs table without its columns) is renamed to
+  //    integrity check, a size that is not a whole number of pages, empty with
+  //    no -wal to replay, prefs table without its columns) is renamed to
   //    prefs.db.corrupt-<UTC stamp like 20261223T103000Z>, its -wal / -shm /
   //    -journal files follow under the new name, a warning names both paths,
-  //    and an empty store starts.
+  //    and a new store starts with the rows of the kept file that still read
+  //    (see recovery()).
   //  - A file of an older layout is first copied to
   //    prefs.db.v<old>-backup-<UTC stamp>, then upgraded.
   //  - If a chosen name is taken, "-<n>" is appended.
@@ -78,7 +82,8 @@ class SqlitePrefStore final : public PrefStore {
   // waits (up to the busy timeout) for the others' set-up instead of failing.
   // Throws OpenError, with a message naming the file, when the store cannot be
   // used: a layout newer than this build knows (the file is left untouched), a
-  // directory that cannot be created, a file locked or unreadable; and, with
+  // directory that cannot be created, a file locked or unreadable, a -wal or
+  // -shm file that cannot be written (every write would fail); and, with
   // the cause ReadOnlyDirectory and a message naming the directory, when the
   // data directory is read-only.
   [[nodiscard]] static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dataDir);
@@ -86,7 +91,22 @@ class SqlitePrefStore final : public PrefStore {
                                                              const Options& options);
   ~SqlitePrefStore() override;
 
+  // The entries of `dataDir`/prefs.db, read without writing anything, not even
+  // the side files SQLite would make (for a data directory that cannot be
+  // written). Commits still only in a -wal file are not seen. Throws OpenError
+  // naming the file when it cannot be read as a preference database.
+  [[nodiscard]] static std::vector<Entry> readEntries(const std::filesystem::path& dataDir);
+
+  // What open() did with a damaged file it found.
+  struct Recovery {
+    std::filesystem::path keptAs;  // where the damaged file now is
+    std::string reason;            // what was wrong with it
+    int salvaged = 0;              // values read from it into this store
+  };
+
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Set when this open found the file damaged and kept it aside.
+  [[nodiscard]] const std::optional<Recovery>& recovery() const { return recovery_; }
   // True when the file could only be opened for reading; every write then logs an error.
   [[nodiscard]] bool readOnly() const { return readOnly_; }
 
@@ -141,6 +161,7 @@ class SqlitePrefStore final : public PrefStore {
   std::string pathText_;
   bool readOnly_;
   std::array<sqlite3_stmt*, kStmtCount> stmts_{};
+  std::optional<Recovery> recovery_;
 };
 
 }  // namespace engine

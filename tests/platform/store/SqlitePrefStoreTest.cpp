@@ -1,8 +1,10 @@
 // What only the file-backed store does: the file's layout and access modes,
 // sharing the file, and what happens to damaged, newer and older files.
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <chrono>
 
 #include <csignal>
 #include <string>
@@ -100,6 +102,20 @@ TEST(SqlitePrefStore, DirectoriesAndFilesArePrivateWhateverTheUmask) {
   }
 }
 
+TEST(SqlitePrefStore, ASideFileThatCannotBeWrittenIsNamedAtOpen) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    TempDir dir;
+    SqlitePrefStore::open(dir.path())->setInt("k", 1);
+    const auto side = dir.path().string() + "/prefs.db" + suffix;
+    test::writeFile(side, "");
+    ::chmod(side.c_str(), 0400);
+    const std::string message = openFailure(dir.path());
+    EXPECT_NE(message.find(side), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
+  }
+}
+
 TEST(SqlitePrefStore, OpenFailsWithAMessageNamingTheFile) {
   TempDir dir;
   test::writeFile(dir / "not-a-dir", "x");
@@ -131,6 +147,7 @@ struct DamageCase {
   const char* name;
   std::function<void(const TempDir&)> make;  // writes the damaged prefs.db
   const char* reason;                        // part of the warning
+  bool rowsStillRead = false;                // most of its 2000 rows can be salvaged
 };
 
 void makeWithSql(const TempDir& dir, const std::string& sql) {
@@ -161,7 +178,7 @@ const std::vector<DamageCase>& damageCases() {
          for (std::size_t i = 4096 * 3; i < 4096 * 6; ++i) bytes[i] = static_cast<char>(0xA5);
          test::writeFile(d / "prefs.db", bytes);
        },
-       "malformed"},
+       "malformed", true},
       {"MissingColumns",
        [](const TempDir& d) {
          makeWithSql(d,
@@ -171,6 +188,21 @@ const std::vector<DamageCase>& damageCases() {
       {"NoPrefsTable",
        [](const TempDir& d) { makeWithSql(d, "CREATE TABLE scores(x); PRAGMA user_version = 1;"); },
        "holds no prefs table"},
+      {"LastByteCut",
+       [](const TempDir& d) {
+         std::string bytes = realDatabaseBytes(d);
+         bytes.pop_back();
+         test::writeFile(d / "prefs.db", bytes);
+       },
+       "not a whole number of", true},
+      {"ZeroBytes",
+       [](const TempDir& d) {
+         test::writeFile(d / "prefs.db", "");
+         // Left empty since an earlier run, not one another process is just creating.
+         std::filesystem::last_write_time(
+             d / "prefs.db", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+       },
+       "empty"},
       {"NegativeVersion",
        [](const TempDir& d) {
          makeWithSql(d,
@@ -188,7 +220,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 
 class DamagedFile : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedFile, IsMovedAsideIntactAndAFreshStoreStarts) {
+TEST_P(DamagedFile, IsMovedAsideIntactAndANewStoreStartsWithTheRowsThatStillRead) {
   TempDir dir;
   GetParam().make(dir);
   const std::string damagedBytes = test::readFile(dir / "prefs.db");
@@ -200,7 +232,22 @@ TEST_P(DamagedFile, IsMovedAsideIntactAndAFreshStoreStarts) {
     EXPECT_TRUE(cap.contains("moved it to " + aside.string()));
     EXPECT_TRUE(cap.contains(GetParam().reason))
         << (cap.lines().empty() ? "" : cap.lines().front().text);
-    EXPECT_TRUE(store->entries().empty());
+    ASSERT_TRUE(store->recovery().has_value());
+    EXPECT_EQ(store->recovery()->keptAs, aside);
+    EXPECT_NE(store->recovery()->reason.find(GetParam().reason), std::string::npos);
+    const auto salvaged = store->entries();
+    EXPECT_EQ(static_cast<int>(salvaged.size()), store->recovery()->salvaged);
+    if (GetParam().rowsStillRead) {
+      EXPECT_GT(salvaged.size(), 1500u);
+      EXPECT_LT(salvaged.size(), 2000u) << "rows on the damaged pages are not made up";
+    } else {
+      EXPECT_TRUE(salvaged.empty());
+    }
+    // Only rows the damaged file really held come back (its keys are key1..key2000).
+    for (const auto& e : salvaged) {
+      EXPECT_EQ(e.key.rfind("key", 0), 0u) << e.key;
+      EXPECT_EQ(e.text, std::string(40, 'v')) << e.key;
+    }
     store->setString("fresh", "yes");
   }
   EXPECT_EQ(test::readFile(aside), damagedBytes);
