@@ -175,5 +175,37 @@ TEST(Driving, EveryShippedLayoutIsDrivenToItsFlagBeforeTheClockRunsOut) {
   }
 }
 
+// The clock running out and the flag reached close together: whichever
+// dialog comes first stays, and the other never shows, not even once game
+// time runs again.
+TEST(Driving, TheFirstOfTheFailureAndTheCompletionWins) {
+  const struct {
+    const char* name;
+    float flagAfter;  // seconds from the clock running out to the jeep reaching the flag
+    bool completes;
+  } cases[] = {
+      {"time out, then the flag", 0.5f, false},
+      {"the flag, then time out", -0.5f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive d;
+    ASSERT_TRUE(d.jeep && d.level);
+    Vec3 flag = d.g.find("Level1/Finish")->transform().position();
+    // The clock stops counting once it is below 0.
+    while (d.level->levelTime > std::max(0.0f, -c.flagAfter)) d.g.frames(1);
+    if (c.flagAfter > 0.0f) d.g.frames(static_cast<int>(c.flagAfter / kStep));
+    d.jeep->getComponent<engine::Rigidbody>()->setPosition({flag.x, 0.6f, flag.z});
+    d.g.frames(180);
+    EXPECT_EQ(d.g.e.timeScale(), 0.0);
+    d.g.e.setTimeScale(1.0);
+    d.g.frames(180);
+    EXPECT_EQ(d.g.find("DrivingHUD/CompleteDialog") != nullptr, c.completes);
+    EXPECT_EQ(d.g.find("DrivingHUD/FailDialog") != nullptr, !c.completes);
+    EXPECT_EQ(d.level->isMissionComplete, c.completes);
+    EXPECT_EQ(d.level->isGameOver, !c.completes);
+  }
+}
+
 }  // namespace
 }  // namespace scenestest
