@@ -713,6 +713,15 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         add(kBox, Mat4::trs(col ? col->bounds().center : at, o.transform().rotation(), size),
             hexColor(0x9A8F7E));
         break;
+      case scenes::Appearance::Kind::Flag: {  // a white pole, a red cloth at its top
+        const Quat r = o.transform().rotation();
+        add(kCylinder, Mat4::trs(at, r, {0.14f, a->scale, 0.14f}), hexColor(0xEDE7DC));
+        add(kBox,
+            Mat4::trs(at + r * Vec3{0, a->scale * 0.86f, 0.75f}, r,
+                      {0.05f, a->scale * 0.24f, 1.5f}),
+            hexColor(0xC8392B));
+        break;
+      }
       case scenes::Appearance::Kind::Terrain:
         break;  // drawn from its heightfield above
     }
