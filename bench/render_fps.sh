@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Frames per second of the desktop renderer at 1280x720 under Mesa's software
-# renderer (SDL's offscreen driver): the main menu and the busiest hunting
-# level (the last level of the second mission), on every core and pinned to two.
-# A timed CLI run: each case renders 30 and then 630 frames after the same
-# driver script; the difference over 600 frames is the cost of a frame.
-# Usage: bench/render_fps.sh
+# The desktop renderer in its real window loop (presenting, vsync off) under
+# Mesa's software renderer in a virtual X display at 1280x720: the main menu
+# and the busiest hunting level (the last level of the second mission) at each
+# quality preset, pinned to two cores and on every core. Each case runs the
+# driver script, then times FRAMES frames of the window loop and prints the
+# median frame time, the longest frame, the CPU time per frame summed over all
+# threads (the process's own counters), memory, and triangles and draw calls
+# per frame by pass.
+# Usage: bench/render_fps.sh [FRAMES] [CASE-FILTER]   (needs xvfb-run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+frames="${1:-600}"
+filter="${2:-}"
+command -v xvfb-run >/dev/null || scripts/deps.sh xvfb xauth >&2
 bin="$(./play --where)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 
 cat > "$work/menu.drive" <<'DRIVE'
 wait-for ConsentCanvas/ConsentPanel/AcceptButton
@@ -28,28 +34,25 @@ wait-for scene GamePlay-Light
 wait 3
 DRIVE
 
-run() {  # pin script frames -> seconds
-  local pin="$1" script="$2" frames="$3" data="$work/data-$RANDOM"
+run() {  # label pin script quality
+  [[ -n "$filter" && "$1" != *"$filter"* ]] && return 0
+  local data="$work/data-$RANDOM"
   mkdir -p "$data"
-  "$bin" --data-dir "$data" --screenshot "$work/warm.png" --frames 1 "$work/menu.drive" >/dev/null 2>&1
+  # Past the consent screen once, and the busiest level unlocked.
+  "$bin" --data-dir "$data" --headless --frames 1 >/dev/null 2>&1 || true
+  SDL_VIDEODRIVER=offscreen "$bin" --data-dir "$data" --screenshot "$work/warm.png" --frames 1 \
+    "$work/menu.drive" >/dev/null 2>&1
   "$bin" --data-dir "$data" prefs set "Predator Ridge" int 11 >/dev/null
-  local t0 t1
-  t0=$(date +%s.%N)
-  $pin "$bin" --data-dir "$data" --screenshot "$work/shot.png" --frames "$frames" "$script" >/dev/null 2>&1
-  t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }' 
+  echo "== $1"
+  XDG_CONFIG_HOME="$work/config" $2 xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$bin" --data-dir "$data" --size 1280x720 --mute --quality "$4" --bench-frames "$frames" "$3" \
+    2>/dev/null
 }
 
-report() {  # label pin script
-  local short long fps
-  short=$(run "$2" "$3" 30)
-  long=$(run "$2" "$3" 630)
-  awk -v l="$1" -v s="$short" -v g="$long" \
-    'BEGIN { f = 600 / (g - s); printf "%-48s %7.1f fps  (%.2f ms a frame)\n", l, f, 1000 / f }' 
-}
-
-cores=$(nproc)
-report "main menu, $cores cores" "" "$work/menu.drive"
-report "busiest level, $cores cores" "" "$work/level.drive"
-report "main menu, pinned to 2 cores" "taskset -c 0,1" "$work/menu.drive"
-report "busiest level, pinned to 2 cores (goal >= 60)" "taskset -c 0,1" "$work/level.drive"
+for pin in "taskset -c 0,1" ""; do
+  where=$([[ -n "$pin" ]] && echo "2 cores" || echo "$(nproc) cores")
+  run "main menu, $where" "$pin" "$work/menu.drive" high
+  for q in high medium low; do
+    run "busiest level $q, $where" "$pin" "$work/level.drive" "$q"
+  done
+done

@@ -52,6 +52,17 @@ bool parseInt(std::string_view s, long long& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Input echoed in an answer, cut so that a huge line never comes back whole.
+std::string echo(std::string_view s) {
+  if (s.size() <= Driver::kMaxEcho) return std::string(s);
+  return std::string(s.substr(0, Driver::kMaxEcho)) + "... (" + std::to_string(s.size()) +
+         " bytes)";
+}
+
+std::string inQuotes(std::string_view s) {
+  return "\"" + echo(s) + "\"";
+}
+
 // A text that may be written in double quotes (to keep outer spaces).
 std::string_view unquote(std::string_view s) {
   s = trim(s);
@@ -61,6 +72,17 @@ std::string_view unquote(std::string_view s) {
 
 json fail(std::string message) {
   return json{{"ok", false}, {"error", std::move(message)}};
+}
+
+json extra(const std::string& command, std::string_view rest) {
+  return fail(command + ": unexpected " + inQuotes(rest) + " after the arguments");
+}
+
+// Seconds as whole frames, within the driver's cap; false when out of range.
+bool secondsToFrames(double seconds, long long& frames) {
+  if (!(seconds >= 0) || seconds > Driver::kMaxSeconds) return false;
+  frames = std::llround(seconds / GameSession::kFrameStep);
+  return frames <= Driver::kMaxFrames;
 }
 
 bool onOff(std::string_view word, bool& out) {
@@ -87,11 +109,39 @@ void Driver::frame() {
   session_.step();
 }
 
+namespace {
+
+// One line of at most `kMaxLine` bytes; the rest of a longer line is skipped
+// (`length` counts the whole line) so that memory stays bounded.
+bool readLine(std::istream& in, std::string& line, size_t& length) {
+  line.clear();
+  length = 0;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < Driver::kMaxLine) line.push_back(static_cast<char>(c));
+    ++length;
+  }
+}
+
+}  // namespace
+
 int Driver::run(std::istream& in, std::ostream& out) {
   int failures = 0;
   std::string line;
-  while (!session_.quitRequested() && std::getline(in, line)) {
-    json answer = execute(line);
+  size_t length = 0;
+  while (!session_.quitRequested() && readLine(in, line, length)) {
+    json answer = length > kMaxLine ? fail("the line is " + std::to_string(length) +
+                                           " bytes long; lines are at most " +
+                                           std::to_string(kMaxLine) + " bytes")
+                                    : execute(line);
     if (answer.is_null()) continue;
     if (!answer.value("ok", false)) ++failures;
     out << answer.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
@@ -108,7 +158,7 @@ json Driver::execute(std::string_view line) {
   try {
     return dispatch(command, rest);
   } catch (const std::exception& e) {
-    return fail(command + ": " + e.what());
+    return fail(echo(command) + ": " + e.what());
   }
 }
 
@@ -118,14 +168,16 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
 
   if (command == "wait" || command == "frames") {
     std::string_view arg = nextWord(rest);
+    if (!rest.empty()) return extra(command, rest);
     long long frames = 0;
     if (command == "wait") {
       double seconds = 0;
-      if (!parseDouble(arg, seconds) || seconds < 0)
-        return fail("wait: expected a number of seconds, got \"" + std::string(arg) + "\"");
-      frames = std::llround(seconds / GameSession::kFrameStep);
-    } else if (!parseInt(arg, frames) || frames < 0) {
-      return fail("frames: expected a frame count, got \"" + std::string(arg) + "\"");
+      if (!parseDouble(arg, seconds) || !secondsToFrames(seconds, frames))
+        return fail("wait: expected a number of seconds from 0 to " + json(kMaxSeconds).dump() +
+                    ", got " + inQuotes(arg));
+    } else if (!parseInt(arg, frames) || frames < 0 || frames > kMaxFrames) {
+      return fail("frames: expected a frame count from 0 to " + std::to_string(kMaxFrames) +
+                  ", got " + inQuotes(arg));
     }
     for (long long i = 0; i < frames && !session_.quitRequested(); ++i) frame();
     return json{{"ok", true}, {"frames", frames}, {"frame", eng.frameCount()}};
@@ -136,8 +188,9 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
   if (command == "axis") {
     std::string name(nextWord(rest));
     double v = 0;
-    if (name.empty() || !parseDouble(trim(rest), v))
-      return fail("axis: expected NAME VALUE, got \"" + name + " " + std::string(rest) + "\"");
+    if (name.empty() || !parseDouble(trim(rest), v) || v < -1 || v > 1)
+      return fail("axis: expected NAME VALUE (a value from -1 to 1), got " +
+                  inQuotes(name + " " + std::string(rest)));
     input.setAxis(name, static_cast<float>(v));
     return json{{"ok", true}, {"axis", name}, {"value", v}};
   }
@@ -146,7 +199,7 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     if (name.empty()) return fail(command + ": expected a name");
     if (command == "key") {
       auto k = engine::keyFromName(name);
-      if (!k) return fail("key: unknown key \"" + name + "\"");
+      if (!k) return fail("key: unknown key " + inQuotes(name));
       input.setKey(*k, true);
       frame();
       input.setKey(*k, false);
@@ -167,7 +220,10 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
   if (command == "drag") {
     double dx = 0, dy = 0;
     std::string_view a = nextWord(rest);
-    if (!parseDouble(a, dx) || !parseDouble(trim(rest), dy)) return fail("drag: expected DX DY");
+    if (!parseDouble(a, dx) || !parseDouble(trim(rest), dy) || std::abs(dx) > kMaxDrag ||
+        std::abs(dy) > kMaxDrag)
+      return fail("drag: expected DX DY, each from -" + std::to_string(kMaxDrag) + " to " +
+                  std::to_string(kMaxDrag) + " pixels");
     auto& sv = eng.services();
     // A drag on the right half of the screen, where the camera's touch field lies.
     engine::Vec2 start{sv.screenWidth() * 0.75f, sv.screenHeight() * 0.5f};
@@ -196,14 +252,17 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     if (!on) bot_->release();
     return json{{"ok", true}, {"autoplay", on}};
   }
+  const bool bare =
+      command == "scene" || command == "prefs" || command == "events" || command == "state";
+  if (bare && !trim(rest).empty()) return extra(command, rest);
   if (command == "scene") return json{{"ok", true}, {"scene", eng.activeScene()}};
   if (command == "text") {
     std::string path(unquote(rest));
     engine::Object* o = findByPath(eng, path);
-    if (!o) return fail("text: no object at \"" + path + "\"");
+    if (!o) return fail("text: no object at " + inQuotes(path));
     auto* t = o->getComponent<engine::Text>();
     if (!t) t = o->getComponentInChildren<engine::Text>(true);
-    if (!t) return fail("text: \"" + path + "\" has no text");
+    if (!t) return fail("text: " + inQuotes(path) + " has no text");
     return json{
         {"ok", true}, {"path", path}, {"text", t->text()}, {"active", o->activeInHierarchy()}};
   }
@@ -212,7 +271,7 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     engine::Object* root = nullptr;
     if (!path.empty()) {
       root = findByPath(eng, path);
-      if (!root) return fail("dump: no object at \"" + path + "\"");
+      if (!root) return fail("dump: no object at " + inQuotes(path));
     }
     return json{{"ok", true}, {"objects", dump(eng, root)}};
   }
@@ -233,8 +292,8 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     s["ok"] = true;
     return s;
   }
-  return fail("unknown command \"" + command +
-              "\" (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
+  return fail("unknown command " + inQuotes(command) +
+              " (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
               "hold, key, drag, online, autoplay, scene, text, dump, prefs, events, state)");
 }
 
@@ -246,8 +305,10 @@ json Driver::waitFor(std::string_view rest) {
   size_t lastSpace = args.find_last_of(" \t");
   if (lastSpace != std::string_view::npos) {
     double t = 0;
+    long long frames = 0;
     if (parseDouble(args.substr(lastSpace + 1), t)) {
-      if (t < 0) return fail("wait-for: the timeout must be 0 or more");
+      if (!secondsToFrames(t, frames))
+        return fail("wait-for: the timeout must be from 0 to " + json(kMaxSeconds).dump() + " s");
       timeout = t;
       args = trim(args.substr(0, lastSpace));
     }
@@ -274,9 +335,9 @@ json Driver::waitFor(std::string_view rest) {
   long long waited = 0;
   while (!reached()) {
     if (waited >= limit || session_.quitRequested()) {
-      return fail("wait-for: " + std::string(sceneWait ? "scene \"" : "\"") + target +
-                  "\" not reached within " + json(timeout).dump() + " s" +
-                  (sceneWait ? " (scene is \"" + eng.activeScene() + "\")" : ""));
+      return fail("wait-for: " + std::string(sceneWait ? "scene " : "") + inQuotes(target) +
+                  " not reached within " + json(timeout).dump() + " s" +
+                  (sceneWait ? " (scene is " + inQuotes(eng.activeScene()) + ")" : ""));
     }
     frame();
     ++waited;
@@ -292,11 +353,11 @@ json Driver::tapButton(std::string_view how, std::string_view what) {
   bool sawUnclickable = false;
   if (how == "tap") {
     engine::Object* o = findByPath(eng, key);
-    if (!o) return fail("tap: no object at \"" + key + "\"");
+    if (!o) return fail("tap: no object at " + inQuotes(key));
     target = o->getComponent<engine::Button>();
-    if (!target) return fail("tap: \"" + key + "\" is not a button");
+    if (!target) return fail("tap: " + inQuotes(key) + " is not a button");
     if (!target->isClickable())
-      return fail("tap: \"" + key + "\" is not interactable" +
+      return fail("tap: " + inQuotes(key) + " is not interactable" +
                   (o->activeInHierarchy() ? "" : " (the object is not active)"));
   } else {
     for (engine::Button* b : activeButtons(eng)) {
@@ -317,8 +378,8 @@ json Driver::tapButton(std::string_view how, std::string_view what) {
       std::string kind = how == "tap-label" ? "labelled" : "bound to";
       return fail(std::string(how) + ": " +
                   (sawUnclickable
-                       ? "the active button " + kind + " \"" + key + "\" is not interactable"
-                       : "no active button " + kind + " \"" + key + "\""));
+                       ? "the active button " + kind + " " + inQuotes(key) + " is not interactable"
+                       : "no active button " + kind + " " + inQuotes(key)));
     }
   }
   std::string path = pathOf(target->object());

@@ -17,6 +17,15 @@ class GameSession;
 
 class Driver {
  public:
+  // Limits on what a command may ask for: a wait of at most a million frames
+  // (about 4.6 hours of game time), drags within a large screen, lines of at
+  // most 64 KiB; answers quote at most kMaxEcho bytes of the input.
+  static constexpr long long kMaxFrames = 1'000'000;
+  static constexpr double kMaxSeconds = kMaxFrames / 60.0;
+  static constexpr int kMaxDrag = 10'000;
+  static constexpr size_t kMaxLine = 64 * 1024;
+  static constexpr size_t kMaxEcho = 120;
+
   explicit Driver(GameSession& session);
   ~Driver();
   Driver(const Driver&) = delete;

@@ -62,7 +62,13 @@ int main(int argc, char** argv) {
   app.add_flag("--mute", desktop.mute, "no sound");
   app.add_option("--screenshot", screenshot,
                  "render --frames frames (after SCRIPT) and write this PNG");
-  app.add_option("script", screenshotScript, "with --screenshot: a driver script to run first");
+  app.add_option("script", screenshotScript,
+                 "with --screenshot or --bench-frames: a driver script to run first");
+  app.add_option("--bench-frames", desktop.benchFrames,
+                 "after SCRIPT, time this many frames of the window loop (vsync off) and quit")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--quality", desktop.quality, "the renderer's quality: low, medium or high")
+      ->check(CLI::IsMember({"low", "medium", "high"}));
 
   auto* drive = app.add_subcommand(
       "drive", "the automation driver: one command per line, one JSON line back");
@@ -95,8 +101,9 @@ int main(int argc, char** argv) {
     desktop.height = h;
     desktop.sizeGiven = true;
   }
-  if (screenshotScript && !screenshot) {
-    std::cerr << "savanna: a script argument goes with --screenshot (use `savanna drive FILE` to "
+  if (screenshotScript && !screenshot && desktop.benchFrames == 0) {
+    std::cerr << "savanna: a script argument goes with --screenshot or --bench-frames (use "
+                 "`savanna drive FILE` to "
                  "drive)\n";
     return 2;
   }

@@ -172,10 +172,12 @@ engine::Sequence BaseUI::GameStatusUI(std::string MissionStatus) {
   startSequence(TotalRewardToPlayer());
   for (size_t i = 0; i < uiButtons.size(); ++i) {
     co_await engine::waitSeconds(kStep);
+    if (leaving_) co_return;
     if (engine::Object* button = uiButtons[i].get()) reveal(*button);
     PlayHitSound();
     co_await engine::waitSeconds(kStep);
   }
+  if (leaving_) co_return;
 
   // 8. The end-of-level ad.
   if (UltimatePluginManager* ads = UltimatePluginManager::Instance()) {
@@ -188,6 +190,7 @@ engine::Sequence BaseUI::GameStatusUI(std::string MissionStatus) {
   co_await engine::waitSeconds(kStep);
 
   // 9. The game freezes behind the panel.
+  if (leaving_) co_return;
   engine().setTimeScale(0.0);
 }
 
@@ -250,12 +253,14 @@ void BaseUI::OnRewardVideoSecuess() {
 }
 
 void BaseUI::Home() {
+  leaving_ = true;
   engine().setTimeScale(1.0);
   if (MissionManager* missions = MissionManager::Instance()) missions->CurrentMenu = "MainMenu";
   startSequence(LoadScene("MainMenuUI"));
 }
 
 void BaseUI::Replay() {
+  leaving_ = true;
   engine().setTimeScale(1.0);
   MissionManager* missions = MissionManager::Instance();
   if (!missions) return;
@@ -263,6 +268,7 @@ void BaseUI::Replay() {
 }
 
 void BaseUI::LoadNextLevel() {
+  leaving_ = true;
   engine().setTimeScale(1.0);
   startSequence(LoadScene("MainMenuUI"));
 }

@@ -77,7 +77,8 @@ class BaseUI : public RewardedVideoListener {
   void WatchVideoButtonClicked(const std::string& watchVideoType);
   // Grants the reward of the last requested video.
   void OnRewardVideoSecuess();
-  // The leaving buttons.
+  // The leaving buttons. Each ends the reveal where it stands, so its last
+  // steps (the end-of-level ad, the freeze) never reach the scene being loaded.
   void Home();
   void Replay();
   void LoadNextLevel();
@@ -109,6 +110,8 @@ class BaseUI : public RewardedVideoListener {
   void reveal(engine::Object& element);
   // An error naming the missing template field; the reveal stops there.
   void missing(const char* field);
+
+  bool leaving_ = false;  // a leaving button was pressed: the reveal goes no further
 };
 
 }  // namespace savanna

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/kits/Minimap.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonWiring.h"
 #include "platform/ui/LoadingProgress.h"
@@ -237,8 +238,11 @@ void GameManager::MissionComplete() {
   int reward = missions ? missions->GetReward(missions->GetSelectedMission(), levelNo) : 0;
   if (rewardtxt) rewardtxt->setText(std::to_string(reward));
   fillDialogStats(completeDialog.get());
-  if (StoreManager* wallet = StoreManager::Instance()) wallet->addCoins(reward);
-  if (missions) missions->SetNextLevel();
+  {
+    engine::PrefStore::Scope levelEnd(engine().prefs());
+    if (StoreManager* wallet = StoreManager::Instance()) wallet->addCoins(reward);
+    if (missions) missions->SetNextLevel();
+  }
   UltimatePluginManager* ads = UltimatePluginManager::Instance();
   if (ads && !pauseAd) {
     stopAdWithDelay = true;

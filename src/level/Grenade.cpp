@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/kits/Effects.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/creature/CreatureSystem.h"
@@ -15,6 +17,7 @@ void Grenade::onEnable() {
   age_ = 0.0f;
   burst_ = false;
   resting_ = false;
+  engine::Effects::of(engine()).thrown(object());
 }
 
 int Grenade::damageAt(float distance) const {
@@ -72,6 +75,18 @@ void Grenade::burst() {
     if (dmg > 0) c->damage(dmg, engine::TargetType::Player);
   }
   e.record("grenade.burst", object().name(), {}, static_cast<double>(inRange.size()));
+  engine::Effects::of(e).burst(object(), at, blastRadius);
+  if (burstSound) {
+    // The grenade itself goes back to its pool at once; the blast is heard from a
+    // short-lived emitter left where it burst.
+    engine::Object* blast = e.createObject("GrenadeBlast");
+    blast->transform().setPosition(at);
+    auto* voice = blast->addComponent<engine::AudioSource>();
+    voice->setSpatial(true);
+    voice->setDistances(6.0f, 320.0f);
+    voice->playOneShot(burstSound);
+    e.destroy(blast, burstSound->length());
+  }
   engine::CreatureSystem::of(e).noise(at, 1.0f, thrower.get());
   if (getComponent<engine::PoolMember>()) {
     engine::ObjectPool::of(e).release(&object());

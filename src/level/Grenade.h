@@ -5,6 +5,7 @@
 // distance, and is a loud noise to every creature that can hear it.
 #pragma once
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -23,6 +24,7 @@ class Grenade : public engine::Script {
   bool burstOnImpact = true;
   float gravity = -9.81f;
   engine::Ref<engine::Object> thrower;  // its colliders never stop the grenade
+  engine::AudioClipRef burstSound;      // played where it bursts
 
   // The damage dealt `distance` metres from the burst (0 beyond the radius).
   [[nodiscard]] int damageAt(float distance) const;

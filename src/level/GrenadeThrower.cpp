@@ -1,6 +1,7 @@
 #include "level/GrenadeThrower.h"
 
 #include "level/Grenade.h"
+#include "level/PlayerHealth.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/kits/ObjectPool.h"
@@ -11,6 +12,8 @@
 namespace savanna {
 
 Grenade* GrenadeThrower::ThrowGrenade() {
+  // Neither thrown nor offered: the dead character's level is lost.
+  if (PlayerHealth::characterDead(object())) return nullptr;
   engine::Engine& e = engine();
   AnimalsStoreController* arsenal = AnimalsStoreController::Instance();
   if (!arsenal || arsenal->GetGrenadeCount() < 1) {
@@ -46,6 +49,7 @@ Grenade* GrenadeThrower::ThrowGrenade() {
   g->edgeDamageFraction = edgeDamageFraction;
   g->burstOnImpact = burstOnImpact;
   g->thrower = &object();
+  g->burstSound = burstSound;
   e.record("grenade.throw", object().name());
   return g;
 }

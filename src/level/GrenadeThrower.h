@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Script.h"
 
@@ -21,9 +22,10 @@ class GrenadeThrower : public engine::Script {
  public:
   // Template of the grenade ("" throws a plain object carrying a Grenade).
   std::string grenadeTemplate;
-  float throwSpeed = 14.0f;    // metres per second at release
-  float throwAngle = 35.0f;    // degrees above the character's forward
-  float releaseHeight = 1.5f;  // above the character's origin
+  engine::AudioClipRef burstSound;  // the blast, heard from where it bursts
+  float throwSpeed = 14.0f;         // metres per second at release
+  float throwAngle = 35.0f;         // degrees above the character's forward
+  float releaseHeight = 1.5f;       // above the character's origin
   float fuseSeconds = 2.5f;
   float blastRadius = 6.0f;
   int blastDamage = 120;
@@ -32,8 +34,8 @@ class GrenadeThrower : public engine::Script {
   // Opens the grenade video offer (the level's UI sets it).
   std::function<void()> openGrenadeOffer;
 
-  // The control: throws one grenade, or opens the offer when the stock is empty.
-  // Returns the grenade thrown, or null.
+  // The control: throws one grenade, or opens the offer when the stock is empty;
+  // does nothing once the character has died. Returns the grenade thrown, or null.
   Grenade* ThrowGrenade();
   // Wires the level's grenade button to ThrowGrenade.
   void connectButton(engine::Button* button);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/kits/Effects.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/kits/Projectile.h"
 #include "platform/kits/creature/Creature.h"
@@ -13,6 +14,9 @@ void HunterBulletFire::onFirstFrame() {
   for (int i = 0; i < kGunSources; ++i) {
     auto* source = object().addComponent<engine::AudioSource>();
     source->setVolume(kGunVolume);
+    // A crack close by, a dull thud across the plain.
+    source->setSpatial(true);
+    source->setDistances(5.0f, 260.0f);
     gunSound.emplace_back(source);
   }
 }
@@ -33,6 +37,8 @@ void HunterBulletFire::FireBullet(engine::Transform& Target, engine::Transform& 
     if (auto* projectile = bullet->getComponent<engine::Projectile>())
       projectile->setDamage(Damage);
   }
+  engine::Effects::of(engine()).shot(
+      from, Target.position() + engine::Vec3{0.0f, hunterBulletPosOffset, 0.0f});
   if (FireSound) fireSoundEnemy();
 }
 

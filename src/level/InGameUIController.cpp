@@ -7,6 +7,7 @@
 #include "level/BaseUI.h"
 #include "level/InGameController.h"
 #include "platform/core/Engine.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/ButtonWiring.h"
 #include "progress/ClickSound.h"
 #include "progress/MissionManager.h"
@@ -37,6 +38,8 @@ void InGameUIController::startReveal(engine::Object& panel, std::string_view sta
 
 engine::Sequence InGameUIController::MissionCompleted() {
   co_await engine::waitSeconds(kCompletedDelay);
+  // The reveal pays the reward as it starts, so the unlock and the reward are saved together.
+  engine::PrefStore::Scope levelEnd(engine().prefs());
   if (MissionManager* missions = MissionManager::Instance()) {
     // The first mission's count, whatever mission is being played, and before it advances.
     // An empty catalogue counts as nothing unlocked.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "level/BasicBehaviour.h"
+#include "level/PlayerHealth.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -31,6 +32,7 @@ void MoveBehaviour::onFirstFrame() {
 
 void MoveBehaviour::onFrame() {
   if (!behaviourManager) return;
+  if (PlayerHealth::characterDead(object())) return;
   if (!jump && engine::Input::of(engine()).buttonDown(jumpButton) &&
       behaviourManager->IsCurrentBehaviour(behaviourCode) && !behaviourManager->IsOverriding()) {
     jump = true;
@@ -80,7 +82,9 @@ void MoveBehaviour::JumpManagement() {
   if (!anim || !rb) return;
   engine::Input& input = engine::Input::of(engine());
   const float g = engine::PhysicsWorld::of(engine()).gravity().length();
-  if (input.buttonDown("Jump") && !anim->getBool(jumpBool) && behaviourManager->IsGrounded()) {
+  const bool dead = PlayerHealth::characterDead(object());
+  if (!dead && input.buttonDown("Jump") && !anim->getBool(jumpBool) &&
+      behaviourManager->IsGrounded()) {
     behaviourManager->LockTempBehaviour(behaviourCode);
     anim->setBool(jumpBool, true);
     // A jump from a standstill gets no impulse: the jump animation's hop lifts it.
@@ -104,7 +108,7 @@ void MoveBehaviour::JumpManagement() {
       behaviourManager->UnlockTempBehaviour(behaviourCode);
     }
   } else {
-    anim->setBool(attackBool, input.buttonDown("Attack"));
+    anim->setBool(attackBool, !dead && input.buttonDown("Attack"));
   }
 }
 

@@ -71,6 +71,11 @@ void PlayerHealth::DamagePlayer(float damageTaken) {
   invoke(&PlayerHealth::delayOnFail, kFailDelay);
 }
 
+bool PlayerHealth::characterDead(const engine::Object& part) {
+  const PlayerHealth* health = part.getComponentInParent<PlayerHealth>();
+  return health && health->isDead;
+}
+
 void PlayerHealth::delayOnFail() {
   if (GameManager* game = GameManager::Instance()) game->showFail(1.0f);
 }

@@ -57,6 +57,10 @@ class PlayerHealth : public engine::Script, public engine::Damageable {
 
   // `health` as the label shows it: decimals only when it has any, then "%".
   [[nodiscard]] static std::string healthLabel(float health);
+  // Whether the character `part` belongs to (the part itself or one of its
+  // parents carries the health) has died. A dead character neither attacks,
+  // jumps nor throws, whichever input asks for it.
+  [[nodiscard]] static bool characterDead(const engine::Object& part);
 
  protected:
   void onCreate() override;

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "level/GameManager.h"
+#include "level/PlayerHealth.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
+#include "platform/kits/Effects.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/creature/CreatureSystem.h"
@@ -22,6 +24,7 @@ void PlayerWeapon3rdPerson::onFirstFrame() {
 }
 
 bool PlayerWeapon3rdPerson::firePressed() const {
+  if (PlayerHealth::characterDead(object())) return false;
   engine::Input& input = engine::Input::of(engine());
   return input.buttonDown(kAttackButton) || input.keyDown(engine::Key::F);
 }
@@ -78,6 +81,12 @@ void PlayerWeapon3rdPerson::onFrame() {
   if (!calculatedHit) attackTimer += dt;
   attackSoundTimer += dt;
   if (!calculatedHit) return;
+  // A blow found just before the character died is never dealt.
+  if (PlayerHealth::characterDead(object())) {
+    calculatedHit = false;
+    timer = 0.0f;
+    return;
+  }
   timer += dt;
   engine::Collider* collider = hit.collider.get();
   if (!collider) {
@@ -96,6 +105,7 @@ void PlayerWeapon3rdPerson::onFrame() {
         pool.spawn(bloodEffect, hit.point, engine::Quat::identity(), &object().root());
       }
       if (!audioDisabled && useImpactSounds) playRandom(impactSounds);
+      engine::Effects::of(engine()).hit(hit.point, hit.normal, &target);
       creature->damage(damage, engine::TargetType::Player);
     }
     if (target.compareTag("Untagged") || target.compareTag("Terrain")) {

@@ -1,6 +1,7 @@
 // The player character's attack. A press of the fire control (read in the
 // physics step) casts four short rays forward and remembers the first hit;
-// `attackDelay` seconds later (in the frame update) the hit is applied: a
+// `attackDelay` seconds later (in the frame update) the hit is applied (never
+// once the character has died: a dead character takes no press either): a
 // creature whose tag is listed takes damage through its damage routine, and
 // blood or surface effects and impact sounds are produced. A cool-down of
 // `attackTime` seconds separates shots. The layers a shot can hit are copied

@@ -22,21 +22,33 @@ void show(const engine::Ref<engine::Button>& button, bool on) {
   if (engine::Button* b = button.get()) b->object().setActive(on);
 }
 
+bool owns(AnimalsStoreController& arsenal, const std::string& gun) {
+  return arsenal.GetEquipedWeapon() == gun ||
+         arsenal.GetWeaponStatus(gun) == AnimalsStoreController::kPurchased;
+}
+
 }  // namespace
 
-void AnimalUIController::onCreate() {
-  engine::PrefStore& prefs = engine().prefs();
-  if (!prefs.hasKey(kHasUnlockAnimalKey)) {
-    prefs.setString(kHasUnlockAnimalKey, "true");
-    if (AnimalsStoreController* arsenal = AnimalsStoreController::Instance()) {
-      arsenal->PurchaseWeapon(std::string(kFirstGun));
-    }
+void AnimalUIController::GiveFirstGun(engine::Engine& engine) {
+  engine::PrefStore& prefs = engine.prefs();
+  if (prefs.hasKey(kHasUnlockAnimalKey)) return;
+  prefs.setString(kHasUnlockAnimalKey, "true");
+  if (AnimalsStoreController* arsenal = AnimalsStoreController::Instance()) {
+    arsenal->PurchaseWeapon(std::string(kFirstGun));
   }
+}
+
+void AnimalUIController::onCreate() {
+  GiveFirstGun(engine());
   CurrentWeaponIndex = 0;
   CurrentWeaponName = std::string(kFirstGun);
   if (!ref_MainUIController) ref_MainUIController = engine().findObjectOfType<MainUIController>();
   offAllAnimals();
   if (!AllAnimals.empty()) show(AllAnimals[0].get(), true);
+}
+
+void AnimalUIController::onEnable() {
+  WeaponsScreen();
 }
 
 void AnimalUIController::onFrame() {
@@ -67,9 +79,7 @@ void AnimalUIController::UpdateWeaponUI(const std::string& WeaponName) {
     }
   }
   EnableThisWeapon(WeaponName);
-  const bool owned =
-      arsenal && (arsenal->GetEquipedWeapon() == WeaponName ||
-                  arsenal->GetWeaponStatus(WeaponName) == AnimalsStoreController::kPurchased);
+  const bool owned = arsenal && owns(*arsenal, WeaponName);
   show(buyBtn, !owned);
   show(buyTextObjectParent.get(), !owned);
   show(startgamebtn, owned);
@@ -103,11 +113,16 @@ void AnimalUIController::PurchaseWeapon() {
   AnimalsStoreController* arsenal = AnimalsStoreController::Instance();
   StoreManager* wallet = StoreManager::Instance();
   if (!arsenal || !wallet) return;
+  if (owns(*arsenal, CurrentWeaponName)) {
+    UpdateWeaponUI(CurrentWeaponName);
+    return;
+  }
   const int price = arsenal->GetWeaponPrice(CurrentWeaponName);
   if (wallet->GetTotalCoins() < price) {
     NotEnoughCoinsPopUp();
     return;
   }
+  engine::PrefStore::Scope purchase(engine().prefs());
   wallet->consumeCoins(price);
   arsenal->PurchaseWeapon(CurrentWeaponName);
   arsenal->EquipWeapon(CurrentWeaponName);

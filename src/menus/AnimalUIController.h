@@ -48,7 +48,8 @@ class AnimalUIController : public engine::Script {
   // Steps the carousel forward / back, wrapping around.
   void NextWeopon();
   void PreWeapon();
-  // Buys the shown gun when the balance covers its price, and equips it.
+  // Buys the shown gun when the balance covers its price, and equips it; a gun
+  // already owned is only redrawn, never charged again.
   void PurchaseWeapon();
   // Equips the shown gun when it is owned.
   void EquipWeapon();
@@ -61,12 +62,18 @@ class AnimalUIController : public engine::Script {
   // Shows every model named `WeaponName`; leaves the others.
   void EnableThisWeapon(const std::string& WeaponName);
 
+  // Once per installation: marks the first gun owned (not equipped).
+  static void GiveFirstGun(engine::Engine& engine);
+
   [[nodiscard]] const std::string& currentWeaponName() const { return CurrentWeaponName; }
   [[nodiscard]] int currentWeaponIndex() const { return CurrentWeaponIndex; }
 
  protected:
   // The first-gun gift, then model 0 shown.
   void onCreate() override;
+  // Each time its screen shows, the carousel redraws from the stored statuses,
+  // so a purchase made on another screen is seen here.
+  void onEnable() override;
   // The camera glides towards the shown gun's viewpoint.
   void onFrame() override;
 

@@ -17,7 +17,10 @@ bool DailyBonusIntegration::online() const {
 }
 
 void DailyBonusIntegration::onCreate() {
-  setShown(DailyBonusWindow, online());
+  const bool on = online();
+  setShown(DailyBonusWindow, on);
+  // Offline the calendar's canvas goes too, so nothing of it dims the menu.
+  if (DailyBonusWindow && canvas && !on) setShown(canvas, false);
 }
 
 void DailyBonusIntegration::onEnable() {

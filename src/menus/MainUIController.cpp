@@ -7,6 +7,7 @@
 #include "menus/GenericPopUp.h"
 #include "menus/MenuButtons.h"
 #include "menus/MissionSelectionUI.h"
+#include "menus/StoreController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
@@ -22,6 +23,9 @@ namespace savanna {
 
 void MainUIController::onCreate() {
   engine().setTimeScale(1.0);
+  // The carousel, which gives the first gun, is created only when its hidden
+  // screen first shows; given here, the gun is the player's on every screen.
+  AnimalUIController::GiveFirstGun(engine());
   if (!ref_SelectionUI) ref_SelectionUI = engine().findObjectOfType<MissionSelectionUI>();
   // The carousel sits on a screen that may start hidden, so hidden ones count.
   if (!ref_AnimalUIController) {
@@ -37,6 +41,7 @@ void MainUIController::onFirstFrame() {
   OpenMenu(missions ? missions->CurrentMenu : std::string(kMainMenu));
   updateTotalCoinsText();
   UpdateRefIfPurchased();
+  ShowSoundSettings();
   if (MissionSelectionUI* grid = ref_SelectionUI.get()) grid->ShowPopUpAfterLevelUp();
 }
 
@@ -120,10 +125,13 @@ void MainUIController::ButtonClickMusic() {
 }
 
 void MainUIController::updateTotalCoinsText() {
-  engine::Text* label = TotalCoins.get();
-  if (!label) return;
   StoreManager* wallet = StoreManager::Instance();
-  label->setText(std::to_string(wallet ? wallet->GetTotalCoins() : 0));
+  if (engine::Text* label = TotalCoins.get())
+    label->setText(std::to_string(wallet ? wallet->GetTotalCoins() : 0));
+  // The cash store shows the balance too; a hidden one redraws when it shows.
+  for (StoreController* store : engine().findObjectsOfType<StoreController>()) {
+    store->updateTotalCoinsText();
+  }
 }
 
 void MainUIController::UpdateRefIfPurchased() {
@@ -170,6 +178,7 @@ void MainUIController::MusicClicked() {
     SoundManager::setMusic(0);
     if (sound) sound->PlayMainMenuMusic();
   }
+  ShowSoundSettings();
 }
 
 void MainUIController::SoundClicked() {
@@ -180,6 +189,16 @@ void MainUIController::SoundClicked() {
     engine().prefs().setInt(kSoundKey, 0);
     SoundManager::setSound(0);
   }
+  ShowSoundSettings();
+}
+
+void MainUIController::ShowSoundSettings() {
+  engine::PrefStore& prefs = engine().prefs();
+  auto show = [&](const engine::Ref<engine::Text>& label, std::string_view key) {
+    if (engine::Text* t = label.get()) t->setText(prefs.getInt(key, 0) == 1 ? "OFF" : "ON");
+  };
+  show(MusicState, kMusicKey);
+  show(SoundState, kSoundKey);
 }
 
 void MainUIController::SelectAndLoadBasicMission() {

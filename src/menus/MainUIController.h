@@ -57,6 +57,8 @@ class MainUIController : public MainMenuHost {
   engine::Ref<engine::Object> SoundSettingPanel;           // settings panel
   engine::Ref<engine::Image> Music;                        // music toggle icon; nothing changes it
   engine::Ref<engine::Image> Sound;                        // sound toggle icon; nothing changes it
+  engine::Ref<engine::Text> MusicState;                    // "ON" / "OFF" on the music toggle
+  engine::Ref<engine::Text> SoundState;                    // "ON" / "OFF" on the sound toggle
   engine::Ref<engine::Text> TotalCoins;                    // the cash balance
   std::vector<engine::Ref<engine::Object>> MenuScreens;    // the three full screens
   engine::Ref<AnimalUIController> ref_AnimalUIController;  // the weapon carousel
@@ -75,7 +77,7 @@ class MainUIController : public MainMenuHost {
   void BackButtonPressed();
   // The click sound.
   void ButtonClickMusic();
-  // The coin label shows the wallet's balance.
+  // The coin label, and the cash store's, show the wallet's balance.
   void updateTotalCoinsText() override;
   // Hides the no-ads object once the flag is set, then refreshes the coin label.
   void UpdateRefIfPurchased();
@@ -89,6 +91,9 @@ class MainUIController : public MainMenuHost {
   // The music and sound toggles.
   void MusicClicked();
   void SoundClicked();
+  // The toggles' labels from the stored presses: "OFF" once a press found the
+  // setting on (and, for the music, stopped it), "ON" otherwise.
+  void ShowSoundSettings();
   // Selects the catalogue's first (basic) or second (advanced) mission and opens level selection.
   void SelectAndLoadBasicMission();
   void SelectAndLoadAdvancedMission();

@@ -136,8 +136,9 @@ void MissionManagerUI::ShowPopUpAfterLevelUp(int level) {
 
 void MissionManagerUI::RateUsPop() {
   MainUIController* menu = ref_MainUIController.get();
-  if (!menu) return;
-  engine::Object* root = engine().instantiate(menu->PopUp, &menu->object());
+  if (!menu && PopUp.empty()) return;
+  engine::Object* root = menu ? engine().instantiate(menu->PopUp, &menu->object())
+                              : engine().instantiate(PopUp, PopUpParent.get());
   if (!root) return;
   if (auto* popUp = root->getComponent<GenericPopUp>()) {
     popUp->SetPopUp("RATE US", "IF YOU LIKE OUR GAME PLEASE RATE US 5 STAR THANKS...", "RATE US",

@@ -47,6 +47,10 @@ class MissionManagerUI : public engine::Script {
   float letterPause = 0.02f;                    // seconds of game time after each character
   std::vector<engine::Ref<engine::Object>> MissionButtonsAnim;  // not used
   engine::Ref<MainUIController> ref_MainUIController;           // the navigator
+  // Where the rate-us popup comes from in a scene without a navigator: its
+  // template and its parent.
+  std::string PopUp;
+  engine::Ref<engine::Object> PopUpParent;
 
   // Refreshes the panel for `MissionName` and the selected level, types its objective anew.
   void UpdateCurrentMissionUI(const std::string& MissionName);
@@ -57,7 +61,7 @@ class MissionManagerUI : public engine::Script {
   void SelectPreLevel();
   // The rate-us schedule for the level index just shown.
   void ShowPopUpAfterLevelUp(int level);
-  // The rate-us popup (compact message, "EXIT").
+  // The rate-us popup (compact message, "EXIT"), under the navigator or else PopUpParent.
   void RateUsPop();
   // Nothing.
   void CurrentMissionButtonAnim(const std::string& /*MissionName*/) {}

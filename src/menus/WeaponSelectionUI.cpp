@@ -67,6 +67,7 @@ void WeaponSelectionUI::PurchaseWeapon(const std::string& weaponName) {
     NotEnoughCoinsPopUp();
     return;
   }
+  engine::PrefStore::Scope purchase(engine().prefs());
   wallet->consumeCoins(price);
   arsenal->PurchaseWeapon(weaponName);
   arsenal->EquipWeapon(weaponName);
@@ -91,6 +92,7 @@ void WeaponSelectionUI::PurchaseGrenade() {
     NotEnoughCoinsPopUp();
     return;
   }
+  engine::PrefStore::Scope purchase(engine().prefs());
   wallet->consumeCoins(arsenal->GrenadePrice);
   UpdateGrenadePurchaseReference();
 }

@@ -1,5 +1,7 @@
 #include "scenes/CommonTemplates.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,12 +13,14 @@
 #include "menus/GenericPopUp.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundController.h"
 #include "progress/StoreManager.h"
+#include "scenes/Content.h"
 #include "scenes/UiBuilder.h"
 
 namespace savanna::scenes {
@@ -63,8 +67,9 @@ std::vector<AnimalsStoreController::Weapons> arsenal(const content::Content& c) 
 }
 
 //   PluginManagers
-//     MissionManager, StoreManager, AnimalsStoreController, SoundController,
-//     UltimatePluginManager, AdsMediationScript, CustomAdsController
+//     MissionManager, StoreManager, AnimalsStoreController,
+//     SoundController (with its music channel), UltimatePluginManager, AdsMediationScript,
+//     CustomAdsController
 engine::Object* buildPluginManagers(engine::Engine& e, engine::Object* parent,
                                     const content::Content& c) {
   engine::Object* root = e.createObject(std::string(kPluginManagers), parent);
@@ -78,18 +83,21 @@ engine::Object* buildPluginManagers(engine::Engine& e, engine::Object* parent,
         a.GrenadePrice = c.characters.grenadePrice;
         a.GrenadeCount = c.characters.grenadeCount;
       });
-  e.createObject("SoundController", root)
-      ->addComponentWith<SoundController>([](SoundController& s) {
-        s.buttonClickClip = sound("click");
-        s.mainMenuBg = sound("menuMusic");
-        s.inGameBg = sound("levelMusic");
-        s.HitSound = sound("hit");
-        s.typeSound = sound("typing");
-        s.playerHitByEnemy = sound("growl");
-        s.vehicleChangeClip = sound("click");
-        s.nitroCollectClip = sound("click");
-        s.nitroSound = sound("engine");
-      });
+  // The controller takes the source already on its object as its music and
+  // click channel, so the source comes first.
+  engine::Object* soundObject = e.createObject("SoundController", root);
+  soundObject->addComponent<engine::AudioSource>()->setLoop(true);
+  soundObject->addComponentWith<SoundController>([](SoundController& s) {
+    s.buttonClickClip = sound("click");
+    s.mainMenuBg = sound("menuMusic");
+    s.inGameBg = sound("levelMusic");
+    s.HitSound = sound("hit");
+    s.typeSound = sound("typing");
+    s.playerHitByEnemy = sound("growl");
+    s.vehicleChangeClip = sound("click");
+    s.nitroCollectClip = sound("click");
+    s.nitroSound = sound("engine");
+  });
   e.createObject("UltimatePluginManager", root)
       ->addComponentWith<UltimatePluginManager>([](UltimatePluginManager& u) {
         u.genericPopUpWithCanvas = std::string(kPopUpWithCanvas);
@@ -177,13 +185,21 @@ engine::AudioClipRef sound(std::string_view name) {
   auto it = clips.find(name);
   if (it != clips.end()) return it->second;
   static const std::map<std::string, double, std::less<>> lengths = {
-      {"click", 0.03}, {"typing", 0.02},    {"hit", 0.25},        {"gunshot", 0.4},
-      {"growl", 1.2},  {"menuMusic", 32.0}, {"levelMusic", 32.0}, {"engine", 2.0},
+      {"click", 0.03},    {"typing", 0.02},    {"hit", 0.25},         {"gunshot", 0.4},
+      {"growl", 1.2},     {"menuMusic", 48.0}, {"levelMusic", 34.28}, {"engine", 2.0},
+      {"ambience", 24.0}, {"explosion", 2.2},  {"footstep", 0.08},    {"footstep_heavy", 0.12},
   };
   auto len = lengths.find(name);
   auto clip = engine::AudioClip::make(std::string(name), len == lengths.end() ? 0.5 : len->second);
   clips.emplace(std::string(name), clip);
   return clip;
+}
+
+engine::AudioClipRef creatureCall(int kind) {
+  std::string name = "call_" + std::string(content::kindName(kind));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return sound(name);
 }
 
 void registerCommonTemplates(engine::Engine& e, const content::Content& content) {

@@ -25,5 +25,7 @@ void registerCommonTemplates(engine::Engine& e, const content::Content& content)
 // The game's synthesised sounds by name ("click", "typing", "hit", "gunshot",
 // "growl", "menuMusic", "levelMusic"); the desktop host attaches their samples.
 [[nodiscard]] engine::AudioClipRef sound(std::string_view name);
+// The call of a creature kind ("call_zebra"): heard when it is alarmed, charges or is hit.
+[[nodiscard]] engine::AudioClipRef creatureCall(int kind);
 
 }  // namespace savanna::scenes

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -94,6 +95,11 @@ class Node {
 
   [[nodiscard]] int integer(int lo, int hi) const {
     if (!value_->is_number_integer()) fail("expected a whole number");
+    if (value_->is_number_unsigned() &&
+        value_->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      fail(std::to_string(value_->get<uint64_t>()) + " is outside " + std::to_string(lo) + ".." +
+           std::to_string(hi));
+    }
     auto v = value_->get<int64_t>();
     if (v < lo || v > hi) {
       fail(std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
@@ -185,18 +191,90 @@ struct File {
   [[nodiscard]] Node root() const { return Node(name, value, Ptr()); }
 };
 
-File readFile(const std::filesystem::path& dir, const char* leaf) {
-  File f;
-  f.name = (dir / leaf).string();
-  std::ifstream in(dir / leaf, std::ios::binary);
-  if (!in) throw ContentError{f.name + ": cannot open the file"};
-  try {
-    f.value = json::parse(in);
-  } catch (const json::parse_error& e) {
+// Builds the document while keeping the JSON pointer of the value being read,
+// so that a syntax error or a number too large for a double names where it lies.
+class TrackingParser {
+ public:
+  explicit TrackingParser(json& out) : dom_(out, true) {}
+
+  bool null() { return value(dom_.null()); }
+  bool boolean(bool v) { return value(dom_.boolean(v)); }
+  bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
+  bool number_float(json::number_float_t v, const json::string_t& s) {
+    return value(dom_.number_float(v, s));
+  }
+  bool string(json::string_t& v) { return value(dom_.string(v)); }
+  bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
+  bool start_object(std::size_t n) {
+    levels_.push_back({false, 0, {}});
+    return dom_.start_object(n);
+  }
+  bool key(json::string_t& k) {
+    levels_.back().key = k;
+    levels_.back().hasKey = true;
+    return dom_.key(k);
+  }
+  bool end_object() { return leave(dom_.end_object()); }
+  bool start_array(std::size_t n) {
+    levels_.push_back({true, 0, {}});
+    return dom_.start_array(n);
+  }
+  bool end_array() { return leave(dom_.end_array()); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
     std::string what = e.what();
     auto pos = what.find("] ");
-    throw ContentError{
-        f.name + ": not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))};
+    what = pos == std::string::npos ? what : what.substr(pos + 2);
+    std::string where = pointer();
+    if (where.empty()) where = "/";
+    // 406: a number such as 1e309 that no double holds.
+    if (e.id == 406) throw ContentError{where + ": " + what + " (too large for a number)"};
+    throw ContentError{where + ": not valid JSON: " + what};
+  }
+
+ private:
+  struct Level {
+    bool array;
+    size_t index;
+    std::string key;
+    bool hasKey = false;
+  };
+
+  // The pointer of the value about to be read (or being read).
+  [[nodiscard]] std::string pointer() const {
+    Ptr p;
+    for (const Level& l : levels_) {
+      if (l.array) {
+        p /= l.index;
+      } else if (l.hasKey) {
+        p /= l.key;
+      }
+    }
+    return p.to_string();
+  }
+  bool value(bool ok) {
+    if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    return ok;
+  }
+  bool leave(bool ok) {
+    levels_.pop_back();
+    return value(ok);
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::vector<Level> levels_;
+};
+
+File readFile(const std::filesystem::path& dir, const char* leaf, const FileReader& read) {
+  File f;
+  f.name = (dir / leaf).string();
+  std::optional<std::string> text = read(leaf);
+  if (!text) throw ContentError{f.name + ": cannot open the file"};
+  TrackingParser parser(f.value);
+  try {
+    json::sax_parse(*text, &parser);
+  } catch (const ContentError& e) {
+    throw ContentError{f.name + ": " + e.message};
   }
   return f;
 }
@@ -867,24 +945,42 @@ const std::vector<std::string>& gamePreferenceKeys() {
 }
 
 std::optional<Content> loadContent(const std::filesystem::path& dir, std::string& error) {
+  return parseContent(
+      dir,
+      [&dir](std::string_view leaf) -> std::optional<std::string> {
+        std::error_code ec;
+        const std::filesystem::path file = dir / leaf;
+        // Only a regular file: a FIFO or a device would block or never end.
+        if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return std::move(text).str();
+      },
+      error);
+}
+
+std::optional<Content> parseContent(const std::filesystem::path& dir, const FileReader& read,
+                                    std::string& error) {
   try {
     Content c;
-    File links = readFile(dir, "links.json");
+    File links = readFile(dir, "links.json", read);
     c.links = parseLinks(links.root());
-    File creatures = readFile(dir, "creatures.json");
+    File creatures = readFile(dir, "creatures.json", read);
     c.creatures = parseCreatures(creatures.root());
-    File characters = readFile(dir, "characters.json");
+    File characters = readFile(dir, "characters.json", read);
     c.characters = parseCharacters(characters.root());
-    File missions = readFile(dir, "missions.json");
+    File missions = readFile(dir, "missions.json", read);
     c.missions = parseMissions(missions.root());
     checkKeyNames(c, missions.root(), characters.root());
-    File levels = readFile(dir, "levels.json");
+    File levels = readFile(dir, "levels.json", read);
     c.levels = parseLevels(levels.root(), c.missions, c.creatures);
-    File daily = readFile(dir, "dailyRewards.json");
+    File daily = readFile(dir, "dailyRewards.json", read);
     c.dailyRewards = parseDailyRewards(daily.root());
-    File banners = readFile(dir, "banners.json");
+    File banners = readFile(dir, "banners.json", read);
     c.banners = parseBanners(banners.root());
-    File driving = readFile(dir, "driving.json");
+    File driving = readFile(dir, "driving.json", read);
     c.driving = parseDriving(driving.root());
     error.clear();
     return c;

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scenes/Content.h"
@@ -22,6 +24,13 @@ namespace savanna::content {
 // Loads every file of `dir`. On any problem returns nothing and sets `error`.
 [[nodiscard]] std::optional<Content> loadContent(const std::filesystem::path& dir,
                                                  std::string& error);
+
+// A file's text by its name in the folder ("levels.json"), or nothing when it
+// cannot be read.
+using FileReader = std::function<std::optional<std::string>(std::string_view leaf)>;
+// The same checks over texts from `read`; errors name the files as in `dir`.
+[[nodiscard]] std::optional<Content> parseContent(const std::filesystem::path& dir,
+                                                  const FileReader& read, std::string& error);
 
 // The preference keys the game itself uses; mission and gun names, which are
 // keys too, must differ from all of them.

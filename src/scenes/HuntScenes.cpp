@@ -1,6 +1,7 @@
 #include "scenes/HuntScenes.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "level/AnimalType.h"
 #include "level/BasicBehaviour.h"
 #include "level/CharacterLocomotion.h"
+#include "level/CombatFeedback.h"
+#include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/GrenadeThrower.h"
 #include "level/HunterBulletFire.h"
@@ -36,6 +39,7 @@
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/ui/Canvas.h"
 #include "progress/MissionManager.h"
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
@@ -58,6 +62,50 @@ constexpr const char* kBloodTemplate = "FX/Blood";
 
 std::string animalTemplate(int kind) {
   return "Animals/" + std::string(content::kindName(kind));
+}
+
+// ---- combat feedback -------------------------------------------------------------------------
+
+//   HUD/Feedback      drawn under the HUD's panels and controls
+//     EdgeLeft, EdgeRight, EdgeTop, EdgeBottom   red edges (health, the side of a hit)
+//     HurtBar1..4     bars over hurt animals
+//     HitMarker       at the crosshair
+//     KillBanner      under the clock
+//     DeathBanner     centred
+void buildCombatFeedback(engine::Engine& e, engine::Object* canvas) {
+  engine::Object* root = ui::layer(canvas, "Feedback");
+  const engine::Color red{0.78f, 0.1f, 0.08f, 0.0f};
+  const float w = ui::kReference.x, h = ui::kReference.y;
+  std::array<engine::Ref<engine::Image>, 4> edges = {
+      ui::image(root, "EdgeLeft", Place{{0, 0.5f}, {0, 0}, {110, h}, {0, 0.5f}}, "edge/left", red),
+      ui::image(root, "EdgeRight", Place{{1, 0.5f}, {0, 0}, {110, h}, {1, 0.5f}}, "edge/right",
+                red),
+      ui::image(root, "EdgeTop", Place{{0.5f, 1}, {0, 0}, {w, 90}, {0.5f, 1}}, "edge/top", red),
+      ui::image(root, "EdgeBottom", Place{{0.5f, 0}, {0, 0}, {w, 90}, {0.5f, 0}}, "edge/bottom",
+                red)};
+  std::vector<engine::Ref<engine::Image>> bars;
+  for (int i = 0; i < 4; ++i) {
+    engine::Image* bar = ui::bar(root, "HurtBar" + std::to_string(i + 1),
+                                 Place::center(0, 0, 70, 9), color::kHealth, 1.0f);
+    bar->object().parent()->setActive(false);
+    bars.emplace_back(bar);
+  }
+  engine::Text* marker = ui::label(root, "HitMarker", "X", Place::center(0, 0, 40, 40), 30, true);
+  engine::Text* banner =
+      ui::label(root, "KillBanner", "", Place::topCenter(120, 480, 48), 34, true);
+  engine::Text* death = ui::label(root, "DeathBanner", "", Place::center(0, 60, 900, 80), 56, true);
+  for (engine::Object* o : {&marker->object(), &banner->object(), &death->object()})
+    o->setActive(false);
+  for (auto& edge : edges) edge->object().setActive(false);
+  root->addComponentWith<CombatFeedback>([&](CombatFeedback& f) {
+    f.canvas = canvas->getComponent<engine::Canvas>();
+    f.hitMarker = &marker->object();
+    f.killBanner = banner;
+    f.deathBanner = death;
+    f.edges = edges;
+    f.hurtBars = bars;
+  });
+  (void)e;
 }
 
 // ---- creatures -------------------------------------------------------------------------------
@@ -83,12 +131,16 @@ engine::Object* buildCreature(engine::Engine& e, engine::Object* parent,
   agent->setRadius(c.ai.radius);
   agent->setHeight(height);
   o->addComponent<engine::Animator>();
-  o->addComponent<engine::AudioSource>();
+  // Heard from where it stands: a big animal carries further than a goat.
+  auto* voice = o->addComponent<engine::AudioSource>();
+  voice->setSpatial(true);
+  voice->setDistances(2.0f + height, 60.0f + 40.0f * height);
   engine::CreatureKind kind = c.ai;
-  kind.deathSound = sound("hit");
-  kind.hitSound = sound("hit");
-  kind.attackSound = sound(hunter ? "gunshot" : "growl");
-  kind.alertSound = sound("growl");
+  engine::AudioClipRef call = creatureCall(c.kind);
+  kind.deathSound = call;
+  kind.hitSound = call;
+  kind.attackSound = hunter ? sound("gunshot") : call;
+  kind.alertSound = call;
   kind.friendlyTag = kEnemyTag;
   auto* creature = o->addComponent<engine::Creature>();
   creature->setKind(kind);
@@ -248,6 +300,10 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
     w.impactSounds = {sound("hit")};
     w.useAttackSound = true;
   });
+  o->addComponentWith<Footsteps>([&](Footsteps& f) {
+    const bool heavy = g.avatar == "rhinoceros" || g.avatar == "bear" || g.avatar == "gorilla";
+    f.step = sound(heavy ? "footstep_heavy" : "footstep");
+  });
   o->addComponentWith<PlayerHealth>([&](PlayerHealth& h) {
     h.healthBar = hud.healthFill;
     h.healthText = hud.healthText;
@@ -257,6 +313,7 @@ engine::Object* buildCharacter(engine::Engine& e, engine::Object* parent, const 
   });
   engine::Ref<InGameUIController> uiRef(ui);
   o->addComponentWith<GrenadeThrower>([&](GrenadeThrower& t) {
+    t.burstSound = sound("explosion");
     t.openGrenadeOffer = [uiRef] {
       if (InGameUIController* u = uiRef.get()) u->OpenGrenadeVideoPanel();
     };
@@ -337,6 +394,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
 
   Hud hud;
   hud.canvas = ui::canvas(e, "HUD", 10);
+  buildCombatFeedback(e, hud.canvas);
   engine::Object* objectives = ui::rect(hud.canvas, "Objectives", Place::topLeft(20, 20, 340, 300));
   std::vector<engine::Ref<engine::Object>> panels;
   for (int i = 0; i < 4; ++i) {
@@ -454,6 +512,13 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   for (size_t i = 0; i < levels->levels.size(); ++i) {
     levelObjects.emplace_back(buildLevel(e, levelRoot, levels->levels[i], i, clock));
   }
+  // Wind, far birds and insects under everything, as long as the level lasts.
+  e.createObject("Ambience")->addComponentWith<engine::AudioSource>([](engine::AudioSource& a) {
+    a.setClip(sound("ambience"));
+    a.setLoop(true);
+    a.setVolume(0.45f);
+    a.setPlayOnAwake(true);
+  });
   engine::Object* camObject = e.createObject("Main Camera");
   camObject->setTag(engine::Camera::kMainCameraTag);
   camObject->addComponent<engine::Camera>();

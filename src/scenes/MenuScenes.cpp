@@ -439,11 +439,12 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   return s;
 }
 
-//   DailyBonusCanvas (hidden until the daily-bonus button)
+//   DailyBonusCanvas (over the menu when it starts online, until closed; then the
+//                     daily-bonus button opens it)
 //     Window: Title, Days/Day<n> (Label), CloseButton, Scrollbar
 void buildDailyBonus(engine::Engine& e, const content::Content& c, MainMenuParts& m,
                      engine::Button* open) {
-  engine::Object* bonusCanvas = ui::canvas(e, "DailyBonusCanvas", 20, nullptr, false);
+  engine::Object* bonusCanvas = ui::canvas(e, "DailyBonusCanvas", 20, nullptr, true);
   ui::backdrop(bonusCanvas, "Dim", color::kDim);
   engine::Object* window =
       &ui::panel(bonusCanvas, "Window", Place::center(0, 0, 1100, 520), color::kPanelSolid)
@@ -516,6 +517,12 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
       ui::button(settings, "MusicButton", "MUSIC", Place::center(-140, 10, 240, 90));
   engine::Button* soundBtn =
       ui::button(settings, "SoundButton", "SOUND", Place::center(140, 10, 240, 90));
+  // Each toggle's state under its caption.
+  auto toggleState = [](engine::Button* b) {
+    return ui::label(&b->object(), "State", "ON", Place::bottomCenter(2, 220, 26), 20, true);
+  };
+  engine::Text* musicState = toggleState(music);
+  engine::Text* soundState = toggleState(soundBtn);
   engine::Button* closeSettings = ui::button(settings, "CloseButton", "CLOSE",
                                              Place::bottomCenter(24, 220, 70), color::kSecondary);
   engine::Object* exitPanel =
@@ -570,6 +577,8 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   n.SoundSettingPanel = settings;
   n.Music = music->getComponent<engine::Image>();
   n.Sound = soundBtn->getComponent<engine::Image>();
+  n.MusicState = musicState;
+  n.SoundState = soundState;
   n.TotalCoins = coins;
   n.MenuScreens = {engine::Ref<engine::Object>(mainScreen),
                    engine::Ref<engine::Object>(levelScreen),
@@ -649,6 +658,9 @@ void buildLevelSelection(engine::Engine& e, const content::Content& c) {
     m.XPText = xp;
     m.CashText = cash;
     m.Typesound = sound("typing");
+    // No navigator here: the rate-us popup opens over this scene's canvas.
+    m.PopUp = std::string(kPopUp);
+    m.PopUpParent = canvas;
   });
   engine::Button* start =
       ui::button(canvas, "StartButton", "START", Place::bottomRight(40, 30, 260, 90));

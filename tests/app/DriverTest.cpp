@@ -113,6 +113,61 @@ TEST_F(DriverTest, ErrorsAreClearAndTheGameGoesOn) {
   EXPECT_EQ(run("scene")["scene"], "Menu");
 }
 
+// Numbers beyond the caps, trailing words and huge echoes are refused at once,
+// without running a frame.
+TEST_F(DriverTest, OutOfRangeNumbersAndExtraWordsAreRefused) {
+  const std::string huge(1'000'000, 'x');
+  struct Case {
+    std::string line;
+    std::string needle;
+  } cases[] = {
+      {"wait 1e17", "from 0 to"},
+      {"wait 1e300", "from 0 to"},
+      {"wait -1", "from 0 to"},
+      {"wait nan", "from 0 to"},
+      {"frames 2147483648", "from 0 to 1000000"},
+      {"frames 1000001", "from 0 to 1000000"},
+      {"frames 99999999999999999999", "from 0 to"},
+      {"frames 5 garbage", "unexpected \"garbage\""},
+      {"wait 1 2", "unexpected \"2\""},
+      {"wait-for Canvas/Later 2147483648", "the timeout must be from 0 to"},
+      {"wait-for scene Level 1e300", "the timeout must be from 0 to"},
+      {"axis Horizontal 1e300", "a value from -1 to 1"},
+      {"drag 1e300 0", "from -10000 to 10000"},
+      {"drag 1 2 3", "expected DX DY"},
+      {"scene now", "unexpected \"now\""},
+      {"online on off", "expected on|off"},
+      {"tap " + huge, "... (1000000 bytes)"},
+      {huge, "... (1000000 bytes)"},
+  };
+  const long long before = session->engine().frameCount();
+  for (const auto& c : cases) {
+    json a = run(c.line);
+    ASSERT_FALSE(a["ok"]) << c.line.substr(0, 60);
+    std::string error = a["error"].get<std::string>();
+    EXPECT_NE(error.find(c.needle), std::string::npos) << c.line.substr(0, 60) << " -> " << error;
+    EXPECT_LT(error.size(), 600u) << c.line.substr(0, 60);
+  }
+  EXPECT_EQ(session->engine().frameCount(), before);
+  json ok = run("frames 3");
+  EXPECT_TRUE(ok["ok"]);
+  EXPECT_EQ(ok["frames"], 3);
+}
+
+TEST_F(DriverTest, AnOverlongLineIsAnsweredWithoutBeingKept) {
+  std::istringstream in(std::string(Driver::kMaxLine + 10, 'y') + "\nscene\n");
+  std::ostringstream out;
+  EXPECT_EQ(driver->run(in, out), 1);
+  std::istringstream lines(out.str());
+  std::string first, second;
+  ASSERT_TRUE(std::getline(lines, first));
+  ASSERT_TRUE(std::getline(lines, second));
+  EXPECT_NE(json::parse(first)["error"].get<std::string>().find("lines are at most"),
+            std::string::npos);
+  EXPECT_LT(first.size(), 200u);
+  EXPECT_EQ(json::parse(second)["scene"], "Menu");
+}
+
 TEST_F(DriverTest, WaitForSceneAfterATap) {
   EXPECT_TRUE(run("tap-label PLAY")["ok"]);
   json a = run("wait-for scene Level 1");

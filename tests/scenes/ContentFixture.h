@@ -14,7 +14,7 @@
 namespace scenestest {
 
 inline std::filesystem::path shippedContentDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+  return std::filesystem::path(SAVANNA_SOURCE_DIR) / "content";
 }
 
 // The shipped content, loaded once for the whole test binary.

@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "ContentFixture.h"
 #include "scenes/ContentLoader.h"
 
@@ -99,6 +101,14 @@ void set(ContentCopy& c, const std::string& file, const char* pointer, const jso
   json j = c.read(file);
   j[json::json_pointer(pointer)] = value;
   c.write(file, j);
+}
+
+// Puts `raw` as written (a number no double holds, say) at `pointer`.
+void setRaw(ContentCopy& c, const std::string& file, const char* pointer, const std::string& raw) {
+  set(c, file, pointer, "@raw@");
+  std::string text = c.read(file).dump(2);
+  text.replace(text.find("\"@raw@\""), 7, raw);
+  c.writeText(file, text);
 }
 
 void erase(ContentCopy& c, const std::string& file, const char* parent, const json& key) {
@@ -264,8 +274,37 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
        "levels.json: /missions/1/levels/4: missing member \"start\""},
       {"a file that is not JSON",
        [](auto& c) { c.writeText("dailyRewards.json", "{ \"days\": [ }"); },
-       "dailyRewards.json: not valid JSON: parse error at line 1, column 13: syntax error while "
-       "parsing value - unexpected '}'; expected '[', '{', or a literal"},
+       "dailyRewards.json: /days/0: not valid JSON: parse error at line 1, column 13: syntax error "
+       "while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+      {"a trailing comma",
+       [](auto& c) { c.writeText("links.json", "{ \"storeHost\": \"https://x\", }"); },
+       "links.json: /storeHost: not valid JSON: parse error at line 1, column 29: syntax error "
+       "while parsing object key - unexpected '}'; expected string literal"},
+      {"a number too large for a double in levels",
+       [](auto& c) { setRaw(c, "levels.json", "/missions/0/levels/2/timeLimit", "1e309"); },
+       "levels.json: /missions/0/levels/2/timeLimit: number overflow parsing '1e309' (too large "
+       "for a number)"},
+      {"a number too large for a double in creatures",
+       [](auto& c) { setRaw(c, "creatures.json", "/creatures/0/stats/walkSpeed", "-1e400"); },
+       "creatures.json: /creatures/0/stats/walkSpeed: number overflow parsing '-1e400' (too large "
+       "for a number)"},
+      {"a number too large for a double inside a list",
+       [](auto& c) {
+         setRaw(c, "levels.json", "/missions/0/levels/0/spawns/1/position/1", "1e999");
+       },
+       "levels.json: /missions/0/levels/0/spawns/1/position/1: number overflow parsing '1e999' "
+       "(too large for a number)"},
+      {"a count beyond every integer type",
+       [](auto& c) {
+         setRaw(c, "levels.json", "/missions/0/levels/0/hunt/0/count", "18446744073709551615");
+       },
+       "levels.json: /missions/0/levels/0/hunt/0/count: 18446744073709551615 is outside 1..100"},
+      {"a file that is a FIFO",
+       [](auto& c) {
+         std::filesystem::remove(c.dir() / "missions.json");
+         ASSERT_EQ(::mkfifo((c.dir() / "missions.json").c_str(), 0600), 0);
+       },
+       "missions.json: cannot open the file"},
       {"a missing file", [](auto& c) { std::filesystem::remove(c.dir() / "banners.json"); },
        "banners.json: cannot open the file"},
   };

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -120,6 +123,10 @@ class Host {
   void render();
   [[nodiscard]] engine::Vec2 toEngine(float wx, float wy) const;
   bool screenshot(const std::filesystem::path& file);
+  bool runScript();
+  look::Quality chooseQuality();
+  void loopOnce(double dt);
+  DesktopResult bench();
   void syncScreen();
   void placeStick();
 
@@ -141,6 +148,7 @@ class Host {
   double pressTime_ = 0, clock_ = 0;
   double frameMs_ = 0;
   int pendingAttackRelease_ = 0;
+  GLsync fence_ = nullptr;
   bool quit_ = false;
 };
 
@@ -171,11 +179,12 @@ bool Host::open() {
     err_ << "savanna: no OpenGL 3.3 context: " << SDL_GetError() << "\n";
     return false;
   }
-  SDL_GL_SetSwapInterval(options_.vsync && !options_.screenshot ? 1 : 0);
+  SDL_GL_SetSwapInterval(options_.vsync && !options_.screenshot && options_.benchFrames == 0 ? 1
+                                                                                             : 0);
   syncScreen();
   std::string error;
   world_ = std::make_unique<WorldRenderer>();
-  if (!world_->init(error)) {
+  if (!world_->init(error, chooseQuality())) {
     err_ << "savanna: the renderer failed: " << error << "\n";
     return false;
   }
@@ -185,6 +194,10 @@ bool Host::open() {
     err_ << "savanna: " << error << "\n";
     return false;
   }
+  // Every shader variant compiled now, behind the first screen, not in the
+  // first frame that draws with it.
+  world_->warmUp();
+  ui_->warmUp(drawW_, drawH_);
 
   // Sound: a failed audio open is not fatal.
   auto mixer = std::make_unique<Mixer>();
@@ -215,6 +228,27 @@ bool Host::open() {
   return true;
 }
 
+// The command line's preset, else the settings file's, else one measured now
+// (and kept in the settings file for the next start).
+look::Quality Host::chooseQuality() {
+  if (auto q = look::qualityFromName(options_.quality)) return *q;
+  if (auto q = look::qualityFromName(settings_.quality)) return *q;
+  if (!settings_.quality.empty())
+    engine::Log::warning("the settings file names an unknown quality \"" + settings_.quality +
+                         "\"; measuring this machine instead");
+  if (options_.screenshot || options_.benchFrames > 0) return look::Quality::High;
+  WorldRenderer probe;
+  std::string error;
+  look::Quality q = look::Quality::Low;
+  if (probe.init(error, look::Quality::High))
+    q = look::qualityForProbe(probe.probe(drawW_, drawH_));
+  settings_.quality = std::string(look::qualityName(q));
+  if (auto file = settingsFile()) {
+    if (!saveSettings(*file, settings_, error)) engine::Log::warning(error);
+  }
+  return q;
+}
+
 void Host::shutdown() {
   if (audio_) {
     SDL_CloseAudioDevice(audio_);
@@ -222,6 +256,8 @@ void Host::shutdown() {
   }
   // The engine keeps the mixer; with the device closed nothing calls it from another thread.
   mixer_ = nullptr;
+  if (fence_) glDeleteSync(fence_);
+  fence_ = nullptr;
   ui_.reset();
   world_.reset();
   if (pad_) SDL_GameControllerClose(pad_);
@@ -414,6 +450,13 @@ void Host::handle(const SDL_Event& e) {
 void Host::render() {
   auto t0 = std::chrono::steady_clock::now();
   engine::Engine& eng = session_.engine();
+  // At most one frame queued behind this one: without the wait a software
+  // rasteriser falls behind and its queued frames pile up in memory.
+  if (fence_) {
+    glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 200'000'000);
+    glDeleteSync(fence_);
+    fence_ = nullptr;
+  }
   world_->draw(eng, drawW_, drawH_, eng.realTime());
   std::string overlay;
   if (help_) overlay = kHelp;
@@ -426,6 +469,8 @@ void Host::render() {
   }
   float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
   ui_->draw(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
+  world_->stats().add(look::Pass::Ui, ui_->lastTriangles(), ui_->lastDraws());
+  fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   frameMs_ =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -491,6 +536,78 @@ bool Host::screenshot(const std::filesystem::path& file) {
   return true;
 }
 
+bool Host::runScript() {
+  if (!options_.driveScript) return true;
+  std::ifstream script(*options_.driveScript);
+  if (!script) {
+    err_ << "savanna: cannot read " << options_.driveScript->string() << "\n";
+    return false;
+  }
+  app::Driver driver(session_);
+  std::ostringstream answers;
+  if (driver.run(script, answers) > 0) err_ << answers.str();
+  return true;
+}
+
+void Host::loopOnce(double dt) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  clock_ += dt;
+  frame(dt);
+  render();
+  SDL_GL_SwapWindow(window_);
+}
+
+DesktopResult Host::bench() {
+  if (!runScript()) return DesktopResult::Failed;
+  const auto frames = static_cast<size_t>(options_.benchFrames);
+  std::vector<double> ms;
+  ms.reserve(frames);
+  const look::FrameStats& stats = world_->stats();
+  look::FrameStats sum;
+  auto cpuSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  const double cpu0 = cpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  for (size_t i = 0; i < frames && !quit_; ++i) {
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+    last = now;
+    loopOnce(dt);
+    sum += stats;
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = cpuSeconds() - cpu0;
+  const double n = static_cast<double>(std::max<size_t>(1, ms.size()));
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  auto pct = [&](double p) {
+    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * n))];
+  };
+  long rssPages = 0, ignore = 0;
+  if (std::ifstream statm("/proc/self/statm"); statm) statm >> ignore >> rssPages;
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  std::printf(
+      "frames %zu  fps %.1f  median %.2f ms  p95 %.2f ms  max %.2f ms (frame %zu)  cpu %.2f "
+      "ms/frame  rss %ld MB  peak rss %ld MB  quality %s\n",
+      ms.size(), n / wall, pct(0.5), pct(0.95), sorted.empty() ? 0.0 : sorted.back(),
+      static_cast<size_t>(std::max_element(ms.begin(), ms.end()) - ms.begin()), 1000.0 * cpu / n,
+      rssPages * sysconf(_SC_PAGESIZE) / (1 << 20), u.ru_maxrss / 1024,
+      std::string(look::qualityName(world_->quality())).c_str());
+  std::printf("per frame: %s\n", sum.describe(n).c_str());
+  std::fflush(stdout);
+  return DesktopResult::Ok;
+}
+
 DesktopResult Host::run() {
   if (auto file = settingsFile()) {
     std::string warning;
@@ -501,16 +618,7 @@ DesktopResult Host::run() {
   applySettings();
 
   if (options_.screenshot) {
-    if (options_.driveScript) {
-      std::ifstream script(*options_.driveScript);
-      if (!script) {
-        err_ << "savanna: cannot read " << options_.driveScript->string() << "\n";
-        return DesktopResult::Failed;
-      }
-      app::Driver driver(session_);
-      std::ostringstream answers;
-      if (driver.run(script, answers) > 0) err_ << answers.str();
-    }
+    if (!runScript()) return DesktopResult::Failed;
     bool held = false;
     for (long long i = 0; i < std::max(1LL, options_.frames); ++i) {
       for (const auto& m : options_.mouse) {
@@ -538,18 +646,14 @@ DesktopResult Host::run() {
     return screenshot(*options_.screenshot) ? DesktopResult::Ok : DesktopResult::Failed;
   }
 
+  if (options_.benchFrames > 0) return bench();
   auto last = std::chrono::steady_clock::now();
   while (!quit_ && !session_.quitRequested()) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
     auto now = std::chrono::steady_clock::now();
     // Real time, capped so a stall (a debugger, a slow load) does not jump the game.
     double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
     last = now;
-    clock_ += dt;
-    frame(dt);
-    render();
-    SDL_GL_SwapWindow(window_);
+    loopOnce(dt);
   }
   if (auto file = settingsFile();
       file && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {

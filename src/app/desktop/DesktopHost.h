@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace savanna::app {
@@ -28,6 +29,12 @@ struct DesktopOptions {
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> driveScript;
   long long frames = 1;
+  // Benchmark mode: run the driver script (if any), then this many frames of
+  // the real window loop (presenting, vsync off) and print the frame times,
+  // CPU time per frame over all threads, memory and the renderer's counts.
+  long long benchFrames = 0;
+  // "low", "medium" or "high"; empty keeps the settings file's (or measures one).
+  std::string quality;
   // With a screenshot: mouse events fed as if the player made them, each at
   // its frame (window points, origin top-left), to test the input path.
   struct MouseAt {

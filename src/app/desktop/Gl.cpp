@@ -1,6 +1,7 @@
 #include "app/desktop/Gl.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace savanna::desktop {
@@ -44,6 +45,60 @@ Mat4 Mat4::view(Vec3 eye, Vec3 r, Vec3 u, Vec3 f) {
          engine::dot(f, eye),
          1};
   return v;
+}
+
+Mat4 Mat4::ortho(float l, float r, float b, float t, float n, float f) {
+  Mat4 o;
+  o.m = {2 / (r - l),
+         0,
+         0,
+         0,
+         0,
+         2 / (t - b),
+         0,
+         0,
+         0,
+         0,
+         -2 / (f - n),
+         0,
+         -(r + l) / (r - l),
+         -(t + b) / (t - b),
+         -(f + n) / (f - n),
+         1};
+  return o;
+}
+
+Frustum Frustum::of(const Mat4& vp) {
+  Frustum fr;
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const float sign = i % 2 ? -1.0f : 1.0f;
+    float len = 0;
+    for (int c = 0; c < 4; ++c) {
+      fr.planes[static_cast<size_t>(i)][static_cast<size_t>(c)] =
+          vp.at(3, c) + sign * vp.at(row, c);
+    }
+    auto& p = fr.planes[static_cast<size_t>(i)];
+    len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    if (len > 0)
+      for (float& v : p) v /= len;
+  }
+  return fr;
+}
+
+bool Frustum::sphereVisible(Vec3 c, float radius) const {
+  for (const auto& p : planes)
+    if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+  return true;
+}
+
+bool Frustum::boxVisible(Vec3 lo, Vec3 hi) const {
+  for (const auto& p : planes) {
+    // The corner farthest along the plane's normal.
+    Vec3 v{p[0] >= 0 ? hi.x : lo.x, p[1] >= 0 ? hi.y : lo.y, p[2] >= 0 ? hi.z : lo.z};
+    if (p[0] * v.x + p[1] * v.y + p[2] * v.z + p[3] < 0) return false;
+  }
+  return true;
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
@@ -92,6 +147,18 @@ Mat4 Mat4::inverse() const {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) out.at(r, c) = a[r][c + 4];
   return out;
+}
+
+void bindInstanceAttributes(GLuint instanceVbo) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  constexpr GLsizei kStride = 20 * sizeof(float);
+  for (int c = 0; c < 5; ++c) {
+    auto loc = static_cast<GLuint>(2 + c);
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(c * 4 * sizeof(float))));
+    glVertexAttribDivisor(loc, 1);
+  }
 }
 
 std::string_view shaderVersionLine() {

@@ -25,12 +25,28 @@ struct Mat4 {
   // looks into the screen whatever the handedness of the world.
   [[nodiscard]] static Mat4 view(engine::Vec3 eye, engine::Vec3 right, engine::Vec3 up,
                                  engine::Vec3 forward);
+  // An orthographic projection of the box [l, r] × [b, t] × [-n, -f] in view space.
+  [[nodiscard]] static Mat4 ortho(float l, float r, float b, float t, float n, float f);
   [[nodiscard]] Mat4 operator*(const Mat4& o) const;
   [[nodiscard]] engine::Vec3 transformPoint(engine::Vec3 p) const;
   [[nodiscard]] Mat4 inverse() const;
   float& at(int row, int col) { return m[col * 4 + row]; }
   [[nodiscard]] float at(int row, int col) const { return m[col * 4 + row]; }
 };
+
+// The six planes of a view-projection's frustum, for culling what lies
+// wholly outside it.
+struct Frustum {
+  std::array<std::array<float, 4>, 6> planes{};
+
+  [[nodiscard]] static Frustum of(const Mat4& viewProj);
+  [[nodiscard]] bool sphereVisible(engine::Vec3 centre, float radius) const;
+  [[nodiscard]] bool boxVisible(engine::Vec3 lo, engine::Vec3 hi) const;
+};
+
+// Per-instance attributes of the mesh programs, read from `instanceVbo` into
+// the bound vertex array: a model matrix (locations 2-5) and a tint (6).
+void bindInstanceAttributes(GLuint instanceVbo);
 
 // A linked program; 0 (and `error` set) when compiling or linking failed.
 // `vertex` and `fragment` are shader bodies without a version line.

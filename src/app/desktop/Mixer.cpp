@@ -43,6 +43,13 @@ void Mixer::setMasterVolume(float volume) {
   post({Op::Master, 0, nullptr, volume, 1, false});
 }
 
+void Mixer::setVoiceSpatial(engine::VoiceId voice, float gain, float pan, float muffle) {
+  Command c{Op::Spatial, voice, nullptr, gain, 1, false};
+  c.pan = pan;
+  c.muffle = muffle;
+  post(c);
+}
+
 void Mixer::apply(const Command& c) {
   switch (c.op) {
     case Op::Start: {
@@ -53,7 +60,12 @@ void Mixer::apply(const Command& c) {
           break;
         }
       if (!slot) return;  // every voice busy: the new sound is dropped
-      *slot = {c.voice, c.samples, 0.0, c.volume, c.pitch > 0 ? c.pitch : 1.0f, c.loop};
+      *slot = Voice{};
+      slot->id = c.voice;
+      slot->samples = c.samples;
+      slot->volume = c.volume;
+      slot->pitch = c.pitch > 0 ? c.pitch : 1.0f;
+      slot->loop = c.loop;
       break;
     }
     case Op::Stop:
@@ -66,6 +78,23 @@ void Mixer::apply(const Command& c) {
       break;
     case Op::Master:
       master_ = std::clamp(c.volume, 0.0f, 1.0f);
+      break;
+    case Op::Spatial:
+      for (Voice& v : voices_) {
+        if (!v.samples || v.id != c.voice) continue;
+        // Equal power across the ears, scaled so a centred sound is as loud as a
+        // plain one.
+        const float angle = (std::clamp(c.pan, -1.0f, 1.0f) + 1.0f) * 0.78539816f;
+        const float gain = std::clamp(c.volume, 0.0f, 1.0f) * 1.41421356f;
+        v.targetLeft = gain * std::cos(angle);
+        v.targetRight = gain * std::sin(angle);
+        v.lowpass = 1.0f - 0.94f * std::clamp(c.muffle, 0.0f, 1.0f);
+        if (!v.placed) {  // the first placement applies at once: no glide from the centre
+          v.left = v.targetLeft;
+          v.right = v.targetRight;
+          v.placed = true;
+        }
+      }
       break;
   }
 }
@@ -90,6 +119,8 @@ void Mixer::render(float* out, size_t frames) {
       continue;
     }
     ++playing;
+    const float step = frames > 0 ? 1.0f / static_cast<float>(frames) : 1.0f;
+    const float dLeft = (v.targetLeft - v.left) * step, dRight = (v.targetRight - v.right) * step;
     for (size_t i = 0; i < frames; ++i) {
       size_t at = static_cast<size_t>(v.position);
       if (at >= d.size()) {
@@ -100,11 +131,16 @@ void Mixer::render(float* out, size_t frames) {
         v.position = std::fmod(v.position, static_cast<double>(d.size()));
         at = static_cast<size_t>(v.position);
       }
-      float s = d[at] * v.volume * gain;
-      out[2 * i] += s;
-      out[2 * i + 1] += s;
+      v.filtered += v.lowpass * (d[at] - v.filtered);
+      const float s = v.filtered * v.volume * gain;
+      v.left += dLeft;
+      v.right += dRight;
+      out[2 * i] += s * v.left;
+      out[2 * i + 1] += s * v.right;
       v.position += v.pitch;
     }
+    v.left = v.targetLeft;
+    v.right = v.targetRight;
   }
   for (size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   playing_.store(playing, std::memory_order_relaxed);

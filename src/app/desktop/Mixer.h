@@ -32,6 +32,7 @@ class Mixer : public engine::AudioMixer {
   void stopVoice(engine::VoiceId voice) override;
   void setVoiceVolume(engine::VoiceId voice, float volume) override;
   void setMasterVolume(float volume) override;
+  void setVoiceSpatial(engine::VoiceId voice, float gain, float pan, float muffle) override;
   // The player's volume from the desktop settings, over the game's own (0..1).
   void setHostVolume(float volume) { hostVolume_.store(volume, std::memory_order_relaxed); }
   // Silences everything (--mute) without changing what the game asks.
@@ -47,7 +48,7 @@ class Mixer : public engine::AudioMixer {
   struct Samples {
     std::vector<float> data;  // mono, kRate
   };
-  enum class Op : uint8_t { Start, Stop, Volume, Master };
+  enum class Op : uint8_t { Start, Stop, Volume, Master, Spatial };
   struct Command {
     Op op;
     engine::VoiceId voice;
@@ -55,6 +56,8 @@ class Mixer : public engine::AudioMixer {
     float volume;
     float pitch;
     bool loop;
+    float pan = 0;
+    float muffle = 0;
   };
   struct Voice {
     engine::VoiceId id = 0;
@@ -62,8 +65,13 @@ class Mixer : public engine::AudioMixer {
     double position = 0;
     float volume = 1, pitch = 1;
     bool loop = false;
+    // Ear gains the voice glides toward over one block (no zipper noise as an
+    // emitter moves), and the low-pass that dulls a far sound.
+    float left = 1, right = 1, targetLeft = 1, targetRight = 1;
+    float lowpass = 1, filtered = 0;
+    bool placed = false;
   };
-  static constexpr size_t kRing = 1024;
+  static constexpr size_t kRing = 4096;
 
   const Samples* samplesFor(const engine::AudioClip& clip);
   void post(const Command& c);

@@ -90,8 +90,8 @@ void drawIcon(ImDrawList* dl, ImVec2 min, ImVec2 max, const std::string& name, f
   const CreatureLook* kind = lookForText(name);
   engine::Color coat = kind ? kind->body : engine::Color{0.85f, 0.8f, 0.7f, 1};
   engine::Color ring = kind ? kind->accent : engine::Color{0.3f, 0.25f, 0.2f, 1};
-  dl->AddCircleFilled(centre, r, col(ring), 28);
-  dl->AddCircleFilled(centre, r * 0.78f, col(coat), 28);
+  dl->AddCircleFilled(centre, r, col(ring));
+  dl->AddCircleFilled(centre, r * 0.78f, col(coat));
 }
 
 // An on-screen stick: its ring and its knob (`height` flips the kit's y-up pixels).
@@ -103,7 +103,7 @@ void drawStick(ImDrawList* dl, const engine::StickWidget& s, int height, float f
                 3.0f);
   engine::Vec2 k = s.knobOffset();
   dl->AddCircleFilled({c.x + k.x, c.y - k.y}, s.radius() * 0.42f,
-                      toU32({232 / 255.0f, 137 / 255.0f, 43 / 255.0f, 0.86f * fade}), 32);
+                      toU32({232 / 255.0f, 137 / 255.0f, 43 / 255.0f, 0.86f * fade}));
 }
 
 // The minimap: a round top-down view in its frame, turning with the player
@@ -113,10 +113,10 @@ void drawMinimap(ImDrawList* dl, const engine::Minimap& map, ImVec2 min, ImVec2 
   if (!v.hasTarget) return;
   ImVec2 c{(min.x + max.x) / 2, (min.y + max.y) / 2};
   float rad = std::min(max.x - min.x, max.y - min.y) / 2;
-  dl->AddCircleFilled(c, rad, toU32({59 / 255.0f, 42 / 255.0f, 26 / 255.0f, 0.78f * fade}), 48);
+  dl->AddCircleFilled(c, rad, toU32({59 / 255.0f, 42 / 255.0f, 26 / 255.0f, 0.78f * fade}));
   engine::Color edge = hexColor(0xE0B04A);
   edge.a *= fade;
-  dl->AddCircle(c, rad, toU32(edge), 48, 3.0f);
+  dl->AddCircle(c, rad, toU32(edge), 0, 3.0f);
   for (const engine::MinimapBlip& blip : v.blips) {
     if (blip.mapPosition.x * blip.mapPosition.x + blip.mapPosition.y * blip.mapPosition.y > 1.0f)
       continue;
@@ -131,7 +131,7 @@ void drawMinimap(ImDrawList* dl, const engine::Minimap& map, ImVec2 min, ImVec2 
     ImVec2 p{c.x + blip.mapPosition.x * rad * 0.92f, c.y - blip.mapPosition.y * rad * 0.92f};
     dl->AddCircleFilled(p, std::max(3.0f, rad * 0.05f), toU32({0.08f, 0.05f, 0.03f, 0.86f * fade}),
                         12);
-    dl->AddCircleFilled(p, std::max(2.0f, rad * 0.035f), toU32(dot), 12);
+    dl->AddCircleFilled(p, std::max(2.0f, rad * 0.035f), toU32(dot));
   }
   float s = rad * 0.09f;
   dl->AddTriangleFilled({c.x, c.y - s * 1.4f}, {c.x - s, c.y + s}, {c.x + s, c.y + s},
@@ -190,7 +190,27 @@ bool UiRenderer::init(float pixelScale, std::string& error) {
     return false;
   }
   backend_ = true;
+  // Filled shapes without their anti-aliased fringe, and circles cut into as
+  // few segments as keep them round at this size: the software rasteriser
+  // pays for every thin fringe triangle.
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.AntiAliasedFill = false;
+  style.CircleTessellationMaxError = 0.6f;
   return true;
+}
+
+void UiRenderer::warmUp(int width, int height) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {static_cast<float>(width), static_cast<float>(height)};
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  dl->AddRectFilled({0, 0}, {1, 1}, IM_COL32(0, 0, 0, 1), 0.5f);
+  dl->AddText(font(20, false), 20, {0, 0}, IM_COL32(0, 0, 0, 1), "a");
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 ImFont* UiRenderer::font(float pixels, bool bold) const {
@@ -270,7 +290,7 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
           if (!placed) {
             ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
             float r = std::min(w, h) * 0.45f;
-            dl->AddCircleFilled(centre, r, toU32(c), 40);
+            dl->AddCircleFilled(centre, r, toU32(c));
             dl->AddCircle(centre, r, toU32({224 / 255.0f, 176 / 255.0f, 74 / 255.0f, 0.7f * fade}),
                           40, 3.0f);
           }
@@ -278,9 +298,9 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
           // A round button.
           ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
           float r = std::min(w, h) / 2;
-          dl->AddCircleFilled(centre, r, toU32(c), 40);
+          dl->AddCircleFilled(centre, r, toU32(c));
           engine::Color ring = shade(c, 0.7f);
-          dl->AddCircle(centre, r - 1.5f * scale, toU32(ring), 40, 3.0f * scale);
+          dl->AddCircle(centre, r - 1.5f * scale, toU32(ring), 0, 3.0f * scale);
         } else {
           // A dialog dims the screen behind it first.
           if (img->spriteId() == "ui/dialog")
@@ -411,7 +431,7 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
       ImVec2 c{r.x + r.width / 2, static_cast<float>(height) - (r.y + r.height / 2)};
       float rad = std::min(r.width, r.height) / 2;
       dl->AddCircleFilled(c, rad,
-                          b.held() ? IM_COL32(184, 102, 28, 220) : IM_COL32(232, 137, 43, 170), 36);
+                          b.held() ? IM_COL32(184, 102, 28, 220) : IM_COL32(232, 137, 43, 170));
       ImFont* f = font(rad * 0.45f, true);
       ImVec2 ts = f->CalcTextSizeA(rad * 0.45f, FLT_MAX, 0, b.button().c_str());
       dl->AddText(f, rad * 0.45f, {c.x - ts.x / 2, c.y - ts.y / 2}, IM_COL32(255, 255, 255, 230),
@@ -425,7 +445,11 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
     dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
   }
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* data = ImGui::GetDrawData();
+  lastTriangles_ = static_cast<double>(data->TotalIdxCount) / 3;
+  lastDraws_ = 0;
+  for (int i = 0; i < data->CmdListsCount; ++i) lastDraws_ += data->CmdLists[i]->CmdBuffer.Size;
+  ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 }  // namespace savanna::desktop

@@ -31,10 +31,15 @@ class UiRenderer {
   // Makes the ImGui context, bakes the fonts (a missing font file falls back
   // to the built-in one with a warning) and starts its OpenGL backend.
   bool init(float pixelScale, std::string& error);
+  // Draws one empty frame so the backend's shaders and textures are made now.
+  void warmUp(int width, int height);
   // Draws the UI over the current framebuffer (`width` × `height` pixels).
   // `pointer` is the mouse in window pixels (origin top-left), `pressed` its button.
   void draw(engine::Engine& engine, int width, int height, float pointerX, float pointerY,
             bool pressed, const std::string& overlay);
+  // Triangles and draw calls of the last frame.
+  [[nodiscard]] double lastTriangles() const { return lastTriangles_; }
+  [[nodiscard]] double lastDraws() const { return lastDraws_; }
 
  private:
   struct FontSize {
@@ -51,6 +56,7 @@ class UiRenderer {
   bool backend_ = false;
   float pointerX_ = -1, pointerY_ = -1;
   bool pressed_ = false;
+  double lastTriangles_ = 0, lastDraws_ = 0;
   // The sticks drawn this frame with their picture.
   std::vector<const engine::StickWidget*> sticksDrawn_;
 };

@@ -1,9 +1,13 @@
 #include "app/desktop/WorldRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
+#include "app/desktop/EffectsRenderer.h"
+#include "app/desktop/SkyRenderer.h"
+#include "app/desktop/TerrainRenderer.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -25,6 +29,7 @@ using engine::Vec3;
 
 namespace {
 
+// One vertex stage for every mesh program; the variants differ by defines.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aColor;
@@ -34,12 +39,26 @@ layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uTime;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vShadow;
 void main() {
   vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+#ifdef GRASS
+  // Blades bend with the wind, more toward their tips.
+  float h = aPos.y;
+  w.x += sin(uTime * 1.9 + w.x * 0.8 + w.z * 0.5) * 0.09 * h;
+  w.z += cos(uTime * 1.4 + w.z * 0.7) * 0.06 * h;
+#endif
   vWorld = w.xyz;
   vColor = vec4(aColor, 1.0) * iTint;
+#if SHADOW_TAPS > 0
+  vShadow = (uLightViewProj * w).xyz * 0.5 + 0.5;
+#else
+  vShadow = vec3(0.0);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -49,61 +68,89 @@ void main() {
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vShadow;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform float uUnlit;
+uniform float uTime;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
 out vec4 fragColor;
+float sunlight() {
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
+  vec3 s = vShadow;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  s.z -= 0.0012;
+#if SHADOW_TAPS == 1
+  return texture(uShadowMap, s);
+#else
+  // Four bilinear compares a texel apart: a soft edge about three texels wide.
+  vec2 o = uShadowTexel * 0.75;
+  return 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-o.x, -o.y), s.z)) +
+                 texture(uShadowMap, vec3(s.xy + vec2(o.x, -o.y), s.z)) +
+                 texture(uShadowMap, vec3(s.xy + vec2(-o.x, o.y), s.z)) +
+                 texture(uShadowMap, vec3(s.xy + vec2(o.x, o.y), s.z)));
+#endif
+#endif
+}
 void main() {
   vec3 toEye = uEye - vWorld;
   vec3 c = vColor.rgb;
-  if (uUnlit < 0.5) {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, toEye) < 0.0) n = -n;
-    float diffuse = max(dot(n, uSunDir), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    c *= uSunColor * diffuse * 0.8 + uSkyColor * sky * 0.35 + vec3(0.18);
-  }
-  float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, f * f), vColor.a);
+#ifndef UNLIT
+#ifdef WATER
+  // Small moving ripples tilt the surface; the sky shows more at grazing angles.
+  vec3 n = normalize(vec3(sin(vWorld.x * 1.7 + uTime * 1.3) * 0.05 +
+                              sin(vWorld.z * 2.3 + uTime * 0.9) * 0.04,
+                          1.0, cos(vWorld.z * 1.9 + uTime * 1.1) * 0.05));
+  vec3 v = normalize(toEye);
+  float f = 1.0 - max(v.y, 0.0);
+  f *= f;
+  float lit = sunlight();
+  c = mix(c * (0.55 + 0.45 * lit), vec3(0.80, 0.82, 0.80), 0.12 + 0.55 * f);
+  float spec = max(dot(reflect(-uSunDir, n), v), 0.0);
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  c += uSunColor * spec * 0.7 * lit;
+#else
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, toEye) < 0.0) n = -n;
+#ifdef GRASS
+  // Blades catch the light as the tuft does, not as each thin face would.
+  n = normalize(n * 0.35 + vec3(0.0, 1.0, 0.0));
+#endif
+  float diffuse = max(dot(n, uSunDir), 0.0) * sunlight();
+  float sky = 0.5 + 0.5 * n.y;
+  c *= uSunColor * diffuse * 0.8 + uSkyColor * sky * 0.35 + vec3(0.18);
+#endif
+#endif
+  float f2 = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  fragColor = vec4(mix(c, uFogColor, f2 * f2), vColor.a);
 }
 )";
 
-constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.9999, 1.0);
-}
+constexpr const char* kDepthFragment = R"(
+void main() {}
 )";
 
-constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uSunDir;
-out vec4 fragColor;
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = clamp(dir.y, 0.0, 1.0);
-  vec3 horizon = vec3(0.965, 0.851, 0.659);
-  vec3 zenith = vec3(0.435, 0.639, 0.847);
-  vec3 c = mix(horizon, zenith, pow(up, 0.6));
-  if (dir.y < 0.0) c = horizon * 0.92;
-  float s = dot(dir, uSunDir);
-  c = mix(c, vec3(1.0, 0.97, 0.88), smoothstep(0.9990, 0.9995, s));
-  c += vec3(1.0, 0.85, 0.6) * pow(max(s, 0.0), 64.0) * 0.25;
-  fragColor = vec4(c, 1.0);
-}
-)";
+// Meshes are wound so their front faces turn this way toward the eye.
+constexpr GLenum kFrontFace = GL_CW;
 
 const Vec3 kSunDir = Vec3{-0.45f, 0.62f, 0.35f}.normalized();
 const Color kFog = hexColor(0xF2D7AA);
+
+float hashNoise(int x, int z) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>(h & 0xFFFF) / 65535.0f;
+}
 
 void pushVertex(std::vector<float>& v, Vec3 p, Color c = Color::white()) {
   v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b});
@@ -180,18 +227,58 @@ void discGeometry(std::vector<float>& v, std::vector<uint32_t>& idx) {
   for (uint32_t s = 1; s <= static_cast<uint32_t>(segs); ++s) idx.insert(idx.end(), {0, s, s + 1});
 }
 
+// A lumpy, low sphere of radius 0.5 whose faces vary a little in shade and
+// darken underneath: a clump of foliage or a cloud.
+void clumpGeometry(std::vector<float>& v, std::vector<uint32_t>& idx) {
+  const int rings = 3, segs = 6;
+  for (int r = 0; r <= rings; ++r) {
+    float phi = engine::kPi * static_cast<float>(r) / rings;
+    for (int s = 0; s <= segs; ++s) {
+      float th = 2 * engine::kPi * static_cast<float>(s % segs) / segs;
+      float bump = (r == 0 || r == rings) ? 1.0f : 0.88f + 0.24f * hashNoise(r * 31, s % segs);
+      Vec3 p{0.5f * bump * std::sin(phi) * std::cos(th), 0.5f * std::cos(phi),
+             0.5f * bump * std::sin(phi) * std::sin(th)};
+      float shadeBy = 0.82f + 0.18f * (p.y + 0.5f) + 0.08f * (hashNoise(s, r) - 0.5f);
+      pushVertex(v, p, {shadeBy, shadeBy, shadeBy, 1});
+    }
+  }
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segs; ++s) {
+      uint32_t a = static_cast<uint32_t>(r * (segs + 1) + s), b = a + segs + 1;
+      idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+}
+
+// A tuft of grass: thin blades fanning out from a point, 0 to 1 high.
+void tuftGeometry(std::vector<float>& v, std::vector<uint32_t>& idx) {
+  const int blades = 5;
+  for (int i = 0; i < blades; ++i) {
+    float a = static_cast<float>(i) * 2.4f;
+    Vec3 d{std::cos(a), 0, std::sin(a)}, side{-d.z * 0.05f, 0, d.x * 0.05f};
+    float lean = 0.25f + 0.1f * static_cast<float>(i % 2);
+    float h = 0.75f + 0.25f * static_cast<float>((i * 7) % 3) / 2.0f;
+    auto base = static_cast<uint32_t>(v.size() / 6);
+    pushVertex(v, d * 0.04f - side, {0.8f, 0.8f, 0.8f, 1});
+    pushVertex(v, d * 0.04f + side, {0.8f, 0.8f, 0.8f, 1});
+    pushVertex(v, d * lean + Vec3{0, h, 0}, {1.1f, 1.1f, 1.05f, 1});
+    idx.insert(idx.end(), {base, base + 1, base + 2});
+  }
+}
+
+// Turns every triangle of a convex mesh so its winding faces away from
+// `inside` (or up, for flat ones), so back faces can be culled.
+void faceOutward(const std::vector<float>& v, std::vector<uint32_t>& idx, Vec3 inside) {
+  auto at = [&](uint32_t i) { return Vec3{v[i * 6], v[i * 6 + 1], v[i * 6 + 2]}; };
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    Vec3 a = at(idx[t]), b = at(idx[t + 1]), c = at(idx[t + 2]);
+    Vec3 n = engine::cross(b - a, c - a);
+    Vec3 out = (a + b + c) * (1.0f / 3) - inside;
+    if (out.sqrLength() < 1e-8f || std::abs(engine::dot(n, out)) < 1e-9f) out = Vec3::up();
+    if (engine::dot(n, out) < 0) std::swap(idx[t + 1], idx[t + 2]);
+  }
+}
 Color shade(Color c, float f) {
   return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a};
-}
-
-Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
-}
-
-float hashNoise(int x, int z) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>(h & 0xFFFF) / 65535.0f;
 }
 
 void setVec3(GLuint prog, const char* name, Vec3 v) {
@@ -229,53 +316,107 @@ Body bodyFromLook(const content::Look& l, const std::string& model) {
 
 }  // namespace
 
+WorldRenderer::WorldRenderer()
+    : terrain_(std::make_unique<TerrainRenderer>()),
+      sky_(std::make_unique<SkyRenderer>()),
+      fx_(std::make_unique<EffectsRenderer>()) {}
+
 WorldRenderer::~WorldRenderer() {
   for (Mesh& m : prims_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  for (auto& [id, t] : terrains_) {
-    glDeleteVertexArrays(1, &t.mesh.vao);
-    glDeleteBuffers(1, &t.mesh.vbo);
-    glDeleteBuffers(1, &t.mesh.ibo);
-  }
+  terrain_.reset();
   glDeleteBuffers(1, &instanceVbo_);
-  glDeleteVertexArrays(1, &skyVao_);
-  glDeleteProgram(meshProgram_);
-  glDeleteProgram(skyProgram_);
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &shadowTex_);
+  for (GLuint p : programs_) glDeleteProgram(p);
 }
 
-bool WorldRenderer::init(std::string& error) {
-  meshProgram_ = buildProgram(kMeshVertex, kMeshFragment, error);
-  if (!meshProgram_) return false;
-  skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
-  if (!skyProgram_) return false;
-  glGenVertexArrays(1, &skyVao_);
+Vec3 WorldRenderer::sunDirection() {
+  return kSunDir;
+}
+
+bool WorldRenderer::init(std::string& error, look::Quality quality) {
+  quality_ = quality;
+  preset_ = look::presetFor(quality);
+  effects_.particles().setBudget(preset_.particleBudget);
+  const std::string taps =
+      "#define SHADOW_TAPS " +
+      std::to_string(preset_.shadowMapSize ? preset_.shadowTaps * preset_.shadowTaps : 0) + "\n";
+  const std::string noShadow = "#define SHADOW_TAPS 0\n";
+  const std::string defines[kProgramCount] = {taps, taps + "#define GRASS\n",
+                                              taps + "#define WATER\n",
+                                              noShadow + "#define UNLIT\n", noShadow};
+  for (int p = 0; p < kProgramCount; ++p) {
+    std::string vs = defines[p] + kMeshVertex;
+    std::string fs = p == kDepth ? std::string(kDepthFragment) : defines[p] + kMeshFragment;
+    programs_[p] = buildProgram(vs, fs, error);
+    if (!programs_[p]) return false;
+  }
+  if (!sky_->init(error) || !fx_->init(error)) return false;
   glGenBuffers(1, &instanceVbo_);
+  terrain_->init(instanceVbo_);
   for (int p = 0; p < kPrimCount; ++p) {
     std::vector<float> v;
     std::vector<uint32_t> idx;
+    Vec3 inside{0, 0, 0};
     switch (p) {
       case kBox:
         boxGeometry(v, idx);
         break;
       case kCylinder:
         cylinderGeometry(v, idx, 7, 0.5f);
+        inside = {0, 0.5f, 0};
         break;
       case kCone:
         cylinderGeometry(v, idx, 6, 0.02f);
+        inside = {0, 0.3f, 0};
         break;
       case kSphere:
         sphereGeometry(v, idx);
         break;
       case kDisc:
         discGeometry(v, idx);
+        inside = {0, -1, 0};
+        break;
+      case kClump:
+        clumpGeometry(v, idx);
+        break;
+      case kTuft:
+        tuftGeometry(v, idx);
         break;
     }
+    if (p != kTuft) faceOutward(v, idx, inside);
     makeMesh(prims_[p], v, idx);
+    if (p == kCylinder || p == kCone || p == kTuft) prims_[p].centre = {0, 0.5f, 0};
+    if (p == kTuft) prims_[p].radius = 0.8f;
   }
+  setupShadowMap();
   return true;
+}
+
+void WorldRenderer::setupShadowMap() {
+  if (preset_.shadowMapSize == 0) return;
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, preset_.shadowMapSize, preset_.shadowMapSize,
+               0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& vertices,
@@ -295,78 +436,150 @@ void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& vertices,
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  for (int c = 0; c < 5; ++c) {
-    GLuint loc = static_cast<GLuint>(2 + c);
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(static_cast<uintptr_t>(c * 4 * sizeof(float))));
-    glVertexAttribDivisor(loc, 1);
-  }
+  bindInstanceAttributes(instanceVbo_);
   glBindVertexArray(0);
   mesh.indexCount = static_cast<GLsizei>(indices.size());
 }
 
 void WorldRenderer::add(Prim p, const Mat4& model, Color c) {
-  prims_[p].instances.push_back({model, {c.r, c.g, c.b, c.a}});
+  target_->of[p].push_back({model, {c.r, c.g, c.b, c.a}});
 }
 
-void WorldRenderer::flush(Mesh& mesh) {
-  if (mesh.instances.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.instances.size() * sizeof(Instance)),
-               mesh.instances.data(), GL_STREAM_DRAW);
-  glBindVertexArray(mesh.vao);
-  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(mesh.instances.size()));
-  lastInstances_ += mesh.instances.size();
-  ++lastDrawCalls_;
-  mesh.instances.clear();
-}
-
-WorldRenderer::Terrain& WorldRenderer::terrainFor(const engine::HeightfieldCollider& hf) {
-  uint64_t id = hf.object().id();
-  Terrain& t = terrains_[id];
-  size_t version = hf.heights().size() * 31 + static_cast<size_t>(hf.columns());
-  if (t.mesh.vao && t.version == version) return t;
-  if (t.mesh.vao) {
-    glDeleteVertexArrays(1, &t.mesh.vao);
-    glDeleteBuffers(1, &t.mesh.vbo);
-    glDeleteBuffers(1, &t.mesh.ibo);
-    t.mesh = {};
+void WorldRenderer::flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep) {
+  for (int p = 0; p < kPrimCount; ++p) {
+    auto& list = batch.of[p];
+    if (list.empty()) continue;
+    const Mesh& mesh = prims_[p];
+    visible_.clear();
+    for (const Instance& in : list) {
+      const auto& m = in.model.m;
+      Vec3 c{m[0] * mesh.centre.x + m[4] * mesh.centre.y + m[8] * mesh.centre.z + m[12],
+             m[1] * mesh.centre.x + m[5] * mesh.centre.y + m[9] * mesh.centre.z + m[13],
+             m[2] * mesh.centre.x + m[6] * mesh.centre.y + m[10] * mesh.centre.z + m[14]};
+      float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+      float sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6];
+      float sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+      float r = mesh.radius * std::sqrt(std::max({sx, sy, sz}));
+      if (frustum.sphereVisible(c, r)) visible_.push_back(in);
+    }
+    if (!keep) list.clear();
+    if (visible_.empty()) continue;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(visible_.size() * sizeof(Instance)),
+                 visible_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(visible_.size()));
+    lastInstances_ += visible_.size();
+    ++lastDrawCalls_;
+    stats_.add(pass,
+               static_cast<double>(mesh.indexCount / 3) * static_cast<double>(visible_.size()));
   }
-  t.objectId = id;
-  t.version = version;
-  const int cols = hf.columns(), rows = hf.rows();
-  const float sx = hf.spacingX(), sz = hf.spacingZ();
-  std::vector<float> v;
-  std::vector<uint32_t> idx;
-  v.reserve(static_cast<size_t>(cols * rows * 6));
-  const float lo = hf.minHeight(), hi = hf.maxHeight();
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      float h = hf.sample(c, r);
-      float dx =
-          (hf.sample(std::min(c + 1, cols - 1), r) - hf.sample(std::max(c - 1, 0), r)) / (2 * sx);
-      float dz =
-          (hf.sample(c, std::min(r + 1, rows - 1)) - hf.sample(c, std::max(r - 1, 0))) / (2 * sz);
-      float slope = std::atan(std::sqrt(dx * dx + dz * dz)) * engine::kRad2Deg;
-      float rel = hi > lo ? (h - lo) / (hi - lo) : 0.5f;
-      Color col = mix(hexColor(0xB08D45), hexColor(0xC8A95A), rel);
-      if (slope > 25) col = mix(col, hexColor(0x8C6B3A), std::min(1.0f, (slope - 25) / 8));
-      if (slope > 40) col = mix(col, hexColor(0x8A8275), std::min(1.0f, (slope - 40) / 6));
-      float n = 0.96f + 0.08f * hashNoise(c, r);
-      col = {col.r * n, col.g * n, col.b * n, 1};
-      pushVertex(v, {static_cast<float>(c) * sx, h, static_cast<float>(r) * sz}, col);
+}
+
+void WorldRenderer::drawCreatures(bool depthOnly, const Frustum& frustum) {
+  flush(creatures_, frustum, depthOnly ? look::Pass::Shadow : look::Pass::Creatures,
+        /*keep=*/depthOnly);
+}
+
+void WorldRenderer::useProgram(Program p) {
+  glUseProgram(programs_[p]);
+  setCommonUniforms(p);
+}
+
+void WorldRenderer::setCommonUniforms(Program p) {
+  GLuint prog = programs_[p];
+  const Mat4& vp = p == kDepth ? lightViewProj_ : viewProj_;
+  glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, vp.m.data());
+  glUniform1f(glGetUniformLocation(prog, "uTime"), time_);
+  if (p == kDepth) return;
+  glUniformMatrix4fv(glGetUniformLocation(prog, "uLightViewProj"), 1, GL_FALSE,
+                     lightViewProj_.m.data());
+  setVec3(prog, "uEye", eye_);
+  setVec3(prog, "uSunDir", kSunDir);
+  setColor(prog, "uSunColor", hexColor(0xFFE2B0));
+  setColor(prog, "uSkyColor", hexColor(0x9CB8D8));
+  setColor(prog, "uFogColor", kFog);
+  glUniform2f(glGetUniformLocation(prog, "uFog"), 60.0f, 250.0f);
+  glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 1);
+  float texel = preset_.shadowMapSize ? 1.0f / static_cast<float>(preset_.shadowMapSize) : 0.0f;
+  glUniform2f(glGetUniformLocation(prog, "uShadowTexel"), texel, texel);
+}
+
+void WorldRenderer::renderShadowMap(const Mat4& lightViewProj, const Frustum& lightFrustum) {
+  lightViewProj_ = lightViewProj;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  // Both faces: thin things (crowns, ears) cast from either side.
+  glDisable(GL_CULL_FACE);
+  useProgram(kDepth);
+  flush(props_, lightFrustum, look::Pass::Shadow, /*keep=*/true);
+  drawCreatures(true, lightFrustum);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void WorldRenderer::addGrass(engine::Engine& eng, Vec3 eye, Vec3 forward) {
+  if (preset_.grassTufts <= 0) return;
+  // Tufts sit on a world-anchored grid (so they stay put as the camera moves),
+  // in the half of the circle around the camera that it faces.
+  const float cell = 1.3f, radius = preset_.grassRadius;
+  const int n = static_cast<int>(radius / cell);
+  const int cx = static_cast<int>(std::floor(eye.x / cell)),
+            cz = static_cast<int>(std::floor(eye.z / cell));
+  Vec3 f{forward.x, 0, forward.z};
+  f = f.sqrLength() > 1e-6f ? f.normalized() : Vec3::forward();
+  int placed = 0;
+  const Color tint = hexColor(0xD4B968);
+  target_ = &grass_;
+  for (int ring = 0; ring <= n && placed < preset_.grassTufts; ++ring)
+    for (int dz = -ring; dz <= ring && placed < preset_.grassTufts; ++dz)
+      for (int dx = -ring; dx <= ring && placed < preset_.grassTufts; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dz)) != ring) continue;
+        const int gx = cx + dx, gz = cz + dz;
+        if (hashNoise(gx, gz * 3 + 1) < 0.35f) continue;
+        float x = (static_cast<float>(gx) + hashNoise(gx * 5, gz)) * cell;
+        float z = (static_cast<float>(gz) + hashNoise(gx, gz * 5)) * cell;
+        Vec3 to{x - eye.x, 0, z - eye.z};
+        if (to.sqrLength() > radius * radius) continue;
+        if (ring > 2 && engine::dot(to, f) < -1.0f) continue;
+        float y = TerrainRenderer::heightAt(eng, x, z, -1e9f);
+        if (y < -1e8f) continue;
+        float s = 0.35f + 0.35f * hashNoise(gz, gx);
+        add(kTuft,
+            Mat4::trs({x, y - 0.02f, z}, Quat::angleAxis(hashNoise(gx + 7, gz) * 360, Vec3::up()),
+                      {s * 1.4f, s, s * 1.4f}),
+            shade(tint, 0.9f + 0.2f * hashNoise(gz + 3, gx)));
+        ++placed;
+      }
+  target_ = &props_;
+}
+
+void WorldRenderer::addClouds(Vec3 eye) {
+  if (!preset_.clouds) return;
+  // A few flat clouds far off, moving with the eye so they are never reached.
+  static constexpr float kClouds[][4] = {{0.3f, 0.9f, 1.0f, 0.8f},
+                                         {2.0f, 1.2f, 0.8f, 0.5f},
+                                         {3.1f, 0.8f, 1.2f, 0.35f},
+                                         {4.3f, 1.0f, 0.9f, 0.7f},
+                                         {5.4f, 1.1f, 1.1f, 0.3f}};
+  target_ = &unlit_;
+  for (const auto& c : kClouds) {
+    float a = c[0] + time_ * 0.004f;
+    Vec3 centre = eye + Vec3{std::cos(a) * 300, 70 + 40 * c[3], std::sin(a) * 300};
+    for (int k = 0; k < 3; ++k) {
+      Vec3 off{static_cast<float>(k - 1) * 22 * c[1], static_cast<float>(k % 2) * 5,
+               static_cast<float>(k) * 6};
+      add(kClump,
+          Mat4::trs(centre + off, Quat::angleAxis(c[0] * 50, Vec3::up()),
+                    {50 * c[2], 14 * c[2], 34 * c[2]}),
+          hexColor(0xFFF4E4));
     }
-  for (int r = 0; r + 1 < rows; ++r)
-    for (int c = 0; c + 1 < cols; ++c) {
-      uint32_t a = static_cast<uint32_t>(r * cols + c), b = a + 1,
-               d = a + static_cast<uint32_t>(cols), e = d + 1;
-      idx.insert(idx.end(), {a, d, b, b, d, e});
-    }
-  makeMesh(t.mesh, v, idx);
-  return t;
+  }
+  target_ = &props_;
 }
 
 void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, Vec3 size) {
@@ -376,11 +589,20 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
     case PropKind::Tree: {
       float h = std::max(size.y, 3.0f) * s;
       add(kCylinder, Mat4::trs(base, yaw, {0.35f * s, h * 0.75f, 0.35f * s}), hexColor(0x5A4632));
-      Vec3 crown = base + Vec3{0, h * 0.72f, 0};
-      add(kCylinder, Mat4::trs(crown, yaw, {h * 1.1f, h * 0.14f, h * 1.1f}), hexColor(0x6E8B3D));
-      add(kCylinder,
-          Mat4::trs(crown + Vec3{0.4f, h * 0.12f, 0.2f}, yaw, {h * 0.7f, h * 0.12f, h * 0.7f}),
-          hexColor(0x58702F));
+      // A wide, flat-topped crown of foliage clumps in two layers.
+      const Vec3 crown = base + Vec3{0, h * 0.72f, 0};
+      const float w = h * 1.1f;
+      for (int i = 0; i < 5; ++i) {
+        float a = static_cast<float>(i) * 1.2566f + static_cast<float>(o.id() % 7);
+        Vec3 at = crown + Vec3{std::cos(a) * w * 0.3f, 0, std::sin(a) * w * 0.3f};
+        float k = 0.45f + 0.1f * hashNoise(static_cast<int>(o.id()), i);
+        add(kClump, Mat4::trs(at, yaw, {w * k, h * 0.16f, w * k}), hexColor(0x6E8B3D));
+      }
+      for (int i = 0; i < 3; ++i) {
+        float a = static_cast<float>(i) * 2.094f + 0.5f;
+        Vec3 at = crown + Vec3{std::cos(a) * w * 0.14f, h * 0.11f, std::sin(a) * w * 0.14f};
+        add(kClump, Mat4::trs(at, yaw, {w * 0.42f, h * 0.14f, w * 0.42f}), hexColor(0x58702F));
+      }
       break;
     }
     case PropKind::Rock:
@@ -401,6 +623,7 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
       }
       break;
     case PropKind::Water:
+      target_ = &water_;
       add(kBox,
           Mat4::trs(base + Vec3{0, 0.02f, 0}, o.transform().rotation(), {size.x, 0.04f, size.z}),
           hexColor(0x4E7F8C));
@@ -408,6 +631,7 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
           Mat4::trs(base + Vec3{0, 0.01f, 0}, o.transform().rotation(),
                     {size.x + 0.6f, 0.03f, size.z + 0.6f}),
           hexColor(0x7FA9B0));
+      target_ = &props_;
       break;
     case PropKind::None:
       add(kBox, Mat4::trs(base + Vec3{0, size.y * 0.5f, 0}, o.transform().rotation(), size),
@@ -424,8 +648,15 @@ void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& fe
   moved.y = 0;
   float speed = dt > 0 ? moved.length() / dt : 0.0f;
   m.speed += (speed - m.speed) * std::min(1.0f, dt * 8);
+  const float phaseWas = m.phase;
   // Legs cycle once per stride; strides lengthen with the legs.
   m.phase += m.speed * dt * engine::kPi / std::max(0.3f, b.legs * 1.6f);
+  // Dust where a foot comes down at a run, and where a fall meets the ground.
+  if (!dead && std::floor(m.phase / engine::kPi) != std::floor(phaseWas / engine::kPi))
+    effects_.footfall(feet, m.speed);
+  const float fall = dt > 0 && m.seenFrame + 1 >= frame ? (m.last.y - feet.y) / dt : 0.0f;
+  if (m.fall > 2.0f && fall < 0.5f) effects_.landing(feet, m.fall);
+  m.fall = fall;
   m.last = feet;
   m.seenFrame = frame;
   if (dead)
@@ -578,18 +809,122 @@ void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& fe
   // The blob shadow.
   float rx = b.upright ? b.shoulder * 0.3f : b.width * 1.1f;
   float rz = b.upright ? b.shoulder * 0.3f : b.length * 0.6f;
-  shadows_.push_back(
-      {Mat4::trs(feet + Vec3{0, 0.04f, 0}, facing, {rx * 2, 1, rz * 2}), {0, 0, 0, 0.35f}});
+  if (preset_.shadowMapSize == 0)
+    blobs_.of[kDisc].push_back(
+        {Mat4::trs(feet + Vec3{0, 0.04f, 0}, facing, {rx * 2, 1, rz * 2}), {0, 0, 0, 0.35f}});
+}
+
+void WorldRenderer::warmUp() {
+  // A pixel's worth of every program in each state it draws with.
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  glViewport(0, 0, 1, 1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  viewProj_ = Mat4::perspective(60, 1, 0.2f, 400) *
+              Mat4::view({0, 0, -3}, Vec3::right(), Vec3::up(), Vec3::forward());
+  lightViewProj_ = viewProj_;
+  Frustum all = Frustum::of(viewProj_);
+  auto one = [&](Program p, Prim prim, bool blend, bool cull) {
+    if (blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    if (cull)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
+    useProgram(p);
+    Batch b;
+    b.of[prim].push_back({Mat4::identity(), {1, 1, 1, 1}});
+    flush(b, all, look::Pass::Props);
+  };
+  if (shadowFbo_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    one(kDepth, kBox, false, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glActiveTexture(GL_TEXTURE0);
+  one(kLit, kBox, false, true);
+  one(kGrass, kTuft, false, false);
+  one(kWater, kDisc, false, true);
+  one(kUnlit, kDisc, false, true);
+  one(kUnlit, kDisc, true, true);
+  sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  look::Particles p;
+  p.shot({0, 0, 0}, {0, 0, 5});
+  p.dust({0, 0, 1}, 1);
+  fx_->draw(p, viewProj_, {0, 0, -3}, Vec3::right(), Vec3::up(), stats_);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glFinish();
+  glViewport(vp[0], vp[1], vp[2], vp[3]);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  stats_.clear();
+}
+
+double WorldRenderer::probe(int width, int height) {
+  // A field of lit, shadowed boxes over the window, drawn and finished a few
+  // times: what a frame's shading costs at this size on this machine.
+  eye_ = {0, 6, -10};
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+  viewProj_ = Mat4::perspective(60, aspect, 0.2f, 400) *
+              Mat4::view(eye_, Vec3::right(), Vec3{0, 0.95f, 0.3f}.normalized(),
+                         Vec3{0, -0.3f, 0.95f}.normalized());
+  const Vec3 lf = -kSunDir, lr = engine::cross(Vec3::up(), lf).normalized();
+  lightViewProj_ = Mat4::ortho(-40, 40, -40, 40, -150, 150) *
+                   Mat4::view({0, 0, 0}, lr, engine::cross(lf, lr).normalized(), lf);
+  Batch field;
+  for (int i = 0; i < 400; ++i)
+    field.of[i % 3 ? kBox : kClump].push_back(
+        {Mat4::trs({static_cast<float>(i % 20) * 2.5f - 25, 0, static_cast<float>(i / 20) * 4},
+                   Quat::identity(), {2.2f, 1 + static_cast<float>(i % 5), 3.6f}),
+         {0.8f, 0.7f, 0.5f, 1}});
+  std::vector<double> ms;
+  for (int frame = 0; frame < 6; ++frame) {
+    auto t0 = std::chrono::steady_clock::now();
+    glEnable(GL_DEPTH_TEST);
+    if (shadowFbo_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      useProgram(kDepth);
+      flush(field, Frustum::of(lightViewProj_), look::Pass::Shadow, true);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(kFrontFace);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+    useProgram(kLit);
+    flush(field, Frustum::of(viewProj_), look::Pass::Props, true);
+    glFinish();
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  glDisable(GL_CULL_FACE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  stats_.clear();
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
 }
 
 void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time) {
   lastInstances_ = 0;
   lastDrawCalls_ = 0;
+  stats_.clear();
   float dt = static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
   lastTime_ = time;
-  glViewport(0, 0, width, height);
-  glClearColor(kFog.r, kFog.g, kFog.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  time_ = static_cast<float>(std::fmod(time, 10000.0));
 
   engine::Camera* cam = engine::Camera::main(eng);
   Vec3 eye{0, 10, -20};
@@ -600,55 +935,32 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     rot = cam->object().transform().rotation();
     fov = cam->fieldOfView();
   }
-  Mat4 view = Mat4::view(eye, rot * Vec3::right(), rot * Vec3::up(), rot * Vec3::forward());
-  Mat4 proj = Mat4::perspective(
-      fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)), 0.2f, 400.0f);
-  Mat4 viewProj = proj * view;
+  eye_ = eye;
+  const Vec3 right = rot * Vec3::right(), up = rot * Vec3::up(), forward = rot * Vec3::forward();
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+  Mat4 view = Mat4::view(eye, right, up, forward);
+  Mat4 proj = Mat4::perspective(fov, aspect, 0.2f, 400.0f);
+  viewProj_ = proj * view;
+  const Frustum frustum = Frustum::of(viewProj_);
+  const float tanY = std::tan(fov * engine::kDeg2Rad * 0.5f);
 
-  // The sky goes last, behind everything at the far plane, so only the pixels
-  // the world leaves free pay for its shading.
   auto drawSky = [&] {
-    glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram_);
-    Mat4 inv = viewProj.inverse();
-    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
-                       inv.m.data());
-    setVec3(skyProgram_, "uSunDir", kSunDir);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    sky_->draw(right, up, forward, tanY, aspect, kSunDir);
     ++lastDrawCalls_;
-    glDepthMask(GL_TRUE);
+    stats_.add(look::Pass::Sky, 1);
   };
   if (!cam) {
+    glViewport(0, 0, width, height);
+    glClearColor(kFog.r, kFog.g, kFog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawSky();
     return;
   }
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
-                     viewProj.m.data());
-  setVec3(meshProgram_, "uEye", eye);
-  setVec3(meshProgram_, "uSunDir", kSunDir);
-  setColor(meshProgram_, "uSunColor", hexColor(0xFFE2B0));
-  setColor(meshProgram_, "uSkyColor", hexColor(0x9CB8D8));
-  setColor(meshProgram_, "uFogColor", kFog);
-  glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), 60.0f, 250.0f);
-  glUniform1f(glGetUniformLocation(meshProgram_, "uUnlit"), 0.0f);
-
-  // Terrain first, one draw per heightfield.
-  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
-    if (hf->columns() < 2 || hf->rows() < 2) continue;
-    Terrain& t = terrainFor(*hf);
-    const auto& tr = hf->object().transform();
-    t.mesh.instances.push_back({Mat4::trs(tr.position(), tr.rotation(), {1, 1, 1}), {1, 1, 1, 1}});
-    flush(t.mesh);
-  }
-
+  // Gather everything first: the shadow map and the view draw the same lists.
   const uint64_t frame = eng.frameCount();
+  effects_.update(eng, dt);
   std::unordered_set<uint64_t> drawn;
   // Where a body is drawn: between its last two physics states, so motion is
   // smooth at any frame rate.
@@ -669,8 +981,10 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         bool attacking = creature && creature->isAttacking();
         if (auto* anim = o.getComponent<engine::Animator>(); anim && !creature)
           attacking = anim->getBool("attackClaws");
+        target_ = &creatures_;
         addCreature(o, bodyFromLook(a->look, a->model), at, creature && creature->isDead(),
                     attacking, dt, frame);
+        target_ = &props_;
         break;
       }
       case scenes::Appearance::Kind::Tree:
@@ -684,10 +998,13 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         break;
       case scenes::Appearance::Kind::Water: {
         float r = std::max(1.0f, a->scale);
-        add(kCylinder,
-            Mat4::trs(at + Vec3{0, -0.02f, 0}, Quat::identity(), {r * 2.1f, 0.05f, r * 2.1f}),
-            hexColor(0x7FA9B0));
-        add(kCylinder, Mat4::trs(at, Quat::identity(), {r * 2, 0.06f, r * 2}), hexColor(0x4E7F8C));
+        target_ = &unlit_;
+        add(kDisc, Mat4::trs(at + Vec3{0, 0.03f, 0}, Quat::identity(), {r * 2.25f, 1, r * 2.25f}),
+            shade(hexColor(0x7FA9B0), 0.95f));
+        target_ = &water_;
+        add(kDisc, Mat4::trs(at + Vec3{0, 0.05f, 0}, Quat::identity(), {r * 2, 1, r * 2}),
+            hexColor(0x4E7F8C));
+        target_ = &props_;
         break;
       }
       case scenes::Appearance::Kind::Road:
@@ -707,9 +1024,25 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
               m * Mat4::trs({w % 2 ? 0.95f : -0.95f, 0.4f, w < 2 ? 1.2f : -1.2f},
                             Quat::angleAxis(90, Vec3::forward()), {0.8f, 0.3f, 0.8f}),
               hexColor(0x2D2A26));
+        // Dust thrown up behind the rear wheels at speed.
+        Motion& vm = motion_[o.id()];
+        if (vm.seenFrame + 1 < frame) vm.last = at;
+        Vec3 moved = at - vm.last;
+        moved.y = 0;
+        float speed = dt > 0 ? moved.length() / dt : 0;
+        vm.speed += (speed - vm.speed) * std::min(1.0f, dt * 6);
+        vm.phase += vm.speed * dt;
+        if (vm.speed > 3 &&
+            std::floor(vm.phase / 1.2f) != std::floor((vm.phase - vm.speed * dt) / 1.2f))
+          for (int w = 0; w < 2; ++w)
+            effects_.footfall(m.transformPoint({w ? 0.95f : -0.95f, 0.05f, -1.5f}), vm.speed);
+        vm.last = at;
+        vm.seenFrame = frame;
         break;
       }
       case scenes::Appearance::Kind::Block:
+        // The hit effect's marker: drawn as the burst its hit event makes.
+        if (o.name() == "Blood") break;
         add(kBox, Mat4::trs(col ? col->bounds().center : at, o.transform().rotation(), size),
             hexColor(0x9A8F7E));
         break;
@@ -723,7 +1056,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         break;
       }
       case scenes::Appearance::Kind::Terrain:
-        break;  // drawn from its heightfield above
+        break;  // drawn from its heightfield
     }
   }
 
@@ -742,32 +1075,114 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
                   col->shape() == engine::ColliderShape::Capsule;
     if (o.compareTag("Player") && !look) look = lookForText("lion");
     if (look && moving) {
+      target_ = &creatures_;
       addCreature(o, bodyFromGuess(*look, b.size().y), feet, !col->enabled(), false, dt, frame);
+      target_ = &props_;
       continue;
     }
     if (col->isTrigger() && propForText(o.name()) != PropKind::Water) continue;
     addProp(o, propForText(o.name()), feet, b.size());
   }
-  for (int p = 0; p < kPrimCount; ++p) flush(prims_[p]);
+  // Grenades in flight, and the scorch marks of those that burst.
+  for (const Vec3& g : effects_.inFlight())
+    add(kSphere, Mat4::trs(g, Quat::identity(), {0.16f, 0.2f, 0.16f}), hexColor(0x3E4A2A));
+  target_ = &blobs_;
+  for (const look::Scorch& s : effects_.particles().scorches()) {
+    float y = TerrainRenderer::heightAt(eng, s.at.x, s.at.z, s.at.y);
+    add(kDisc,
+        Mat4::trs({s.at.x, y + 0.05f, s.at.z}, Quat::identity(), {s.radius * 2, 1, s.radius * 2}),
+        {0.08f, 0.06f, 0.04f, s.opacity()});
+  }
+  target_ = &props_;
+  addGrass(eng, eye, forward);
+  addClouds(eye);
 
+  // The sun's shadow map covers the part of the view near the camera: a
+  // square around a point ahead of it, snapped to whole texels so edges do
+  // not crawl as the camera moves.
+  if (preset_.shadowMapSize > 0) {
+    const float range = preset_.shadowRange, half = range * 0.6f;
+    Vec3 flat{forward.x, 0, forward.z};
+    flat = flat.sqrLength() > 1e-6f ? flat.normalized() : Vec3::forward();
+    Vec3 centre = eye + flat * (range * 0.4f);
+    const Vec3 lf = -kSunDir;
+    Vec3 lr = engine::cross(Vec3::up(), lf).normalized();
+    Vec3 lu = engine::cross(lf, lr).normalized();
+    Mat4 lview = Mat4::view({0, 0, 0}, lr, lu, lf);
+    Vec3 c = lview.transformPoint(centre);
+    const float texel = 2 * half / static_cast<float>(preset_.shadowMapSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    Mat4 lproj =
+        Mat4::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - 150, -c.z + 150);
+    Mat4 lvp = lproj * lview;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    renderShadowMap(lvp, Frustum::of(lvp));
+    // Let the rasteriser start on the shadow map while the view is recorded.
+    glFlush();
+  }
+
+  glViewport(0, 0, width, height);
+  glClearColor(kFog.r, kFog.g, kFog.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(kFrontFace);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glActiveTexture(GL_TEXTURE0);
+
+  useProgram(kLit);
+  // Near things first, so the terrain behind them fails the depth test.
+  drawCreatures(false, frustum);
+  flush(props_, frustum, look::Pass::Props);
+  terrain_->draw(eng, frustum, eye, preset_.terrainDetailRange, stats_);
+  lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
+  glDisable(GL_CULL_FACE);
+  if (!grass_.of[kTuft].empty()) {
+    useProgram(kGrass);
+    flush(grass_, frustum, look::Pass::Grass);
+  }
+  glEnable(GL_CULL_FACE);
+  // Water and shore rims sit just above the ground.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -1);
+  useProgram(kWater);
+  flush(water_, frustum, look::Pass::Water);
+  useProgram(kUnlit);
+  glUniform2f(glGetUniformLocation(programs_[kUnlit], "uFog"), 60.0f, 250.0f);
+  {
+    // Shore rims are unlit but fogged; clouds are far past the fog.
+    Batch clouds;
+    clouds.of[kClump].swap(unlit_.of[kClump]);
+    flush(unlit_, frustum, look::Pass::Water);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUniform2f(glGetUniformLocation(programs_[kUnlit], "uFog"), 1000.0f, 2000.0f);
+    flush(clouds, Frustum::of(proj * view), look::Pass::Sky);
+  }
   drawSky();
-  glUseProgram(meshProgram_);
 
-  // Blob shadows: blended over the ground, no depth writes.
-  if (!shadows_.empty()) {
+  // Blended over the ground, no depth writes: blob shadows and scorch marks.
+  useProgram(kUnlit);
+  if (!blobs_.of[kDisc].empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -1);
-    glUniform1f(glGetUniformLocation(meshProgram_, "uUnlit"), 1.0f);
-    prims_[kDisc].instances.swap(shadows_);
-    flush(prims_[kDisc]);
-    shadows_.clear();
+    glPolygonOffset(-2, -2);
+    flush(blobs_, frustum, look::Pass::Effects);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  glDisable(GL_CULL_FACE);
+  fx_->draw(effects_.particles(), viewProj_, eye, right, up, stats_);
+  lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
+  props_.clear();
+  creatures_.clear();
   glBindVertexArray(0);
   // Forget creatures not seen for a while.
   if (frame % 600 == 0)

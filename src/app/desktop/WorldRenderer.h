@@ -1,42 +1,66 @@
-// Draws the 3D world of the current scene from the main camera: sky, terrain
-// from every heightfield, props, creatures and player characters as low-poly
-// models, blob shadows and distance fog. Repeated meshes are drawn instanced:
-// one draw call per primitive per frame.
+// Draws the 3D world of the current scene from the main camera: a shadow map
+// from the sun, terrain in culled chunks, props, creatures and player
+// characters as low-poly models, grass near the camera, water, the sky with
+// its clouds, and the fight's effects, with distance fog. Repeated meshes are
+// drawn instanced: one draw call per primitive per pass.
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
+#include "app/look/FightEffects.h"
+#include "app/look/FrameStats.h"
+#include "app/look/Quality.h"
 
 namespace engine {
 class Engine;
-class HeightfieldCollider;
 class Object;
 }  // namespace engine
 
 namespace savanna::desktop {
 
+class EffectsRenderer;
+class SkyRenderer;
+class TerrainRenderer;
+
 class WorldRenderer {
  public:
-  WorldRenderer() = default;
+  WorldRenderer();
   ~WorldRenderer();
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-  // Compiles the shaders and makes the primitive meshes; false with `error`.
-  bool init(std::string& error);
+  // Compiles every shader variant and makes the meshes; false with `error`.
+  bool init(std::string& error, look::Quality quality = look::Quality::High);
+  // Draws each program once in every state it is drawn in, so the driver
+  // compiles its variants now rather than in the first frame that needs them.
+  void warmUp();
+  // The median milliseconds of a few frames of a made-up busy scene at the
+  // high preset, at `width` × `height` (for picking a preset at first start).
+  double probe(int width, int height);
   // Draws the world into the current framebuffer of `width` × `height` pixels.
   // With no main camera only the sky is drawn.
   void draw(engine::Engine& engine, int width, int height, double time);
   // Instances drawn in the last frame (for the frame-time overlay).
   [[nodiscard]] size_t lastInstances() const { return lastInstances_; }
   [[nodiscard]] int lastDrawCalls() const { return lastDrawCalls_; }
+  // Triangles and draw calls of the last frame by pass (the UI's included).
+  [[nodiscard]] const look::FrameStats& stats() const { return stats_; }
+  look::FrameStats& stats() { return stats_; }
+  [[nodiscard]] look::Quality quality() const { return quality_; }
+  [[nodiscard]] look::FightEffects& effects() { return effects_; }
+
+  // The camera's view-projection of the last frame, and the sun's direction
+  // (toward the sun), for tests that look for what should be on screen.
+  [[nodiscard]] const Mat4& lastViewProj() const { return viewProj_; }
+  [[nodiscard]] static engine::Vec3 sunDirection();
 
  private:
   struct Instance {
@@ -46,14 +70,18 @@ class WorldRenderer {
   struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
-    std::vector<Instance> instances;
+    engine::Vec3 centre;  // of the unit mesh's bounding sphere
+    float radius = 0.87f;
   };
-  enum Prim { kBox, kCylinder, kCone, kSphere, kDisc, kPrimCount };
-  struct Terrain {
-    uint64_t objectId = 0;
-    size_t version = 0;
-    Mesh mesh;
+  enum Prim { kBox, kCylinder, kCone, kSphere, kDisc, kClump, kTuft, kPrimCount };
+  // Instances of each primitive, by what they are.
+  struct Batch {
+    std::vector<Instance> of[kPrimCount];
+    void clear() {
+      for (auto& v : of) v.clear();
+    }
   };
+  enum Program { kLit, kGrass, kWater, kUnlit, kDepth, kProgramCount };
   struct Motion {
     engine::Vec3 last;
     float speed = 0;
@@ -61,6 +89,7 @@ class WorldRenderer {
     float deadFor = 0;
     float lunge = 0;   // seconds left of an attack's lunge
     float flinch = 0;  // seconds left of a hit's flinch
+    float fall = 0;    // downward speed in the last frame
     bool hitWas = false;
     uint64_t seenFrame = 0;
   };
@@ -71,19 +100,38 @@ class WorldRenderer {
   void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
                    bool attacking, float dt, uint64_t frame);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
-  Terrain& terrainFor(const engine::HeightfieldCollider& hf);
-  void flush(Mesh& mesh);
+  void addGrass(engine::Engine& eng, engine::Vec3 eye, engine::Vec3 forward);
+  void addClouds(engine::Vec3 eye);
+  // Draws a batch's instances inside `frustum` with the bound program.
+  void flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep = false);
+  // The creatures and player characters, into the shadow map or the view.
+  void drawCreatures(bool depthOnly, const Frustum& frustum);
+  void useProgram(Program p);
+  void setCommonUniforms(Program p);
+  void renderShadowMap(const Mat4& lightViewProj, const Frustum& lightFrustum);
+  void setupShadowMap();
 
-  GLuint meshProgram_ = 0, skyProgram_ = 0;
-  GLuint skyVao_ = 0;
+  GLuint programs_[kProgramCount] = {};
   GLuint instanceVbo_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
   Mesh prims_[kPrimCount];
-  std::vector<Instance> shadows_;
-  std::unordered_map<uint64_t, Terrain> terrains_;
+  Batch props_, creatures_, grass_, water_, unlit_, blobs_;
+  Batch* target_ = &props_;
   std::unordered_map<uint64_t, Motion> motion_;
+  std::unique_ptr<TerrainRenderer> terrain_;
+  std::unique_ptr<SkyRenderer> sky_;
+  std::unique_ptr<EffectsRenderer> fx_;
+  look::FightEffects effects_;
+  look::QualityPreset preset_;
+  look::Quality quality_ = look::Quality::High;
+  std::vector<Instance> visible_;
+  Mat4 viewProj_, lightViewProj_;
+  engine::Vec3 eye_;
   double lastTime_ = 0;
+  float time_ = 0;
   size_t lastInstances_ = 0;
   int lastDrawCalls_ = 0;
+  look::FrameStats stats_;
 };
 
 }  // namespace savanna::desktop

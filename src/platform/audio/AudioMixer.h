@@ -24,6 +24,12 @@ class AudioMixer {
   virtual void setVoiceVolume(VoiceId voice, float volume) = 0;
   // The listener's volume, 0..1, applied over every voice.
   virtual void setMasterVolume(float volume) = 0;
+  // Places a voice in the world as the listener hears it: `gain` (0..1) over its
+  // volume, `pan` from -1 (left) to 1 (right), `muffle` from 0 (clear) to 1 (only
+  // the lows). A voice never placed plays centred and clear. Hosts without
+  // stereo may ignore it.
+  virtual void setVoiceSpatial(VoiceId /*voice*/, float /*gain*/, float /*pan*/, float /*muffle*/) {
+  }
 };
 
 }  // namespace engine

@@ -41,6 +41,11 @@ void AudioSource::setMute(bool mute) {
   setVolume(volume_);
 }
 
+void AudioSource::setDistances(float minDistance, float maxDistance) {
+  minDistance_ = std::isnan(minDistance) ? 3.0f : std::max(0.01f, minDistance);
+  maxDistance_ = std::isnan(maxDistance) ? 150.0f : std::max(minDistance_ * 1.01f, maxDistance);
+}
+
 void AudioSource::setPitch(float pitch) {
   pitch_ = std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch);
 }
@@ -59,6 +64,9 @@ void AudioSource::play() {
   voice_ = audio.startVoice(*clip_, mixVolume(1.0f), loop_, pitch_);
   playingClip_ = clip_;
   startedAt_ = engine().realTime();
+  if (spatial_)
+    audio.placeVoice(engine(), voice_, Ref<Object>(&object()), minDistance_, maxDistance_, loop_,
+                     startedAt_ + clip_->length() / pitch_);
   playingLoop_ = loop_;
   playingPitch_ = pitch_;
   engine().record("sound.play", clip_->name(), object().path(), volume_);
@@ -74,6 +82,9 @@ void AudioSource::playOneShot(const AudioClipRef& clip, float volumeScale) {
   shot.scale = scale;
   shot.endsAt = engine().realTime() + clip->length() / pitch_;
   oneShots_.push_back(shot);
+  if (spatial_)
+    audio.placeVoice(engine(), shot.voice, Ref<Object>(&object()), minDistance_, maxDistance_,
+                     false, shot.endsAt);
   engine().record("sound.oneshot", clip->name(), object().path(), volume_ * scale);
 }
 

@@ -4,6 +4,10 @@
 // ("sound.play" / "sound.oneshot": subject the clip name, detail the object's
 // path, value the volume), which is how tests and the automation driver hear.
 //
+// A spatial source is heard from where its object is, as the main camera hears
+// it (see Spatial.h for the law); a plain one (the default: music, clicks) plays
+// centred at its volume.
+//
 // A source plays only while its object is active and it is enabled: playing
 // otherwise logs a warning and does nothing; disabling or deactivating stops it.
 #pragma once
@@ -40,6 +44,14 @@ class AudioSource : public Script {
   // Playback rate, clamped to 0.01..3 (default 1); applies from the next play.
   [[nodiscard]] float pitch() const { return pitch_; }
   void setPitch(float pitch);
+  // Heard from the object's place in the world (default false); applies from the
+  // next play or one-shot.
+  [[nodiscard]] bool spatial() const { return spatial_; }
+  void setSpatial(bool on) { spatial_ = on; }
+  // Full loudness within `minDistance` metres, silent beyond `maxDistance`.
+  [[nodiscard]] float minDistance() const { return minDistance_; }
+  [[nodiscard]] float maxDistance() const { return maxDistance_; }
+  void setDistances(float minDistance, float maxDistance);
   // When set, the clip plays each time the source is enabled (default false).
   [[nodiscard]] bool playOnAwake() const { return playOnAwake_; }
   void setPlayOnAwake(bool on) { playOnAwake_ = on; }
@@ -86,6 +98,9 @@ class AudioSource : public Script {
   bool loop_ = false;
   float pitch_ = 1.0f;
   bool playOnAwake_ = false;
+  bool spatial_ = false;
+  float minDistance_ = 3.0f;
+  float maxDistance_ = 150.0f;
 
   // The main voice as it was started.
   VoiceId voice_ = 0;

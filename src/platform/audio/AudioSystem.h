@@ -5,9 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/Spatial.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
 
 namespace engine {
 
@@ -32,11 +37,40 @@ class AudioSystem : public EngineSystem {
   void stopVoice(VoiceId voice);
   // Changes a voice's volume; 0 is ignored (called by sources).
   void setVoiceVolume(VoiceId voice, float volume);
+  // Makes a started voice positional: from now on it is heard from `emitter`
+  // (or from where the emitter was last seen, once it is gone) until it stops or,
+  // unless it loops, until `endsAt` (real time). Its first placement is sent at
+  // once, so the mixer never plays it unplaced (called by sources).
+  void placeVoice(Engine& engine, VoiceId voice, const Ref<Object>& emitter, float minDistance,
+                  float maxDistance, bool loop, double endsAt);
+  // Where positional voices are heard from: the main camera each frame, unless a
+  // listener was set by hand (tests, hosts without a camera).
+  void setListener(std::optional<Listener> listener) { fixedListener_ = listener; }
+  [[nodiscard]] const Listener& listener() const { return listener_; }
+  // Positional voices still sounding.
+  [[nodiscard]] size_t placedVoices() const { return placed_.size(); }
+
+  // After the frame's movement: every positional voice follows its emitter and the
+  // listener.
+  void render(Engine& engine) override;
 
  private:
   std::unique_ptr<AudioMixer> mixer_;
   float listenerVolume_ = 1.0f;
   VoiceId nextVoice_ = 1;
+  struct Placed {
+    VoiceId voice = 0;
+    Ref<Object> emitter;
+    Vec3 lastPosition;
+    float minDistance = 1, maxDistance = 100;
+    bool loop = false;
+    double endsAt = 0;
+  };
+  void send(const Placed& p);
+  void refreshListener(Engine& engine);
+  std::vector<Placed> placed_;
+  std::optional<Listener> fixedListener_;
+  Listener listener_;
 };
 
 }  // namespace engine

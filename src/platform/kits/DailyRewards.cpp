@@ -69,13 +69,14 @@ bool DailyRewards::ClaimPrize() {
   if (!canClaim()) return false;
   const int day = nextDay();
   const int64_t today = clock_ ? clock_() : localToday();
+  // The prize the handlers pay and the claim record are saved together, so a
+  // claim interrupted half-way is either paid and recorded or neither.
+  PrefStore::Scope claim(engine_->prefs());
   // Handlers may subscribe or unsubscribe while the event runs: walk a copy.
   const std::vector<Subscriber> handlers = subscribers()->list;
   for (const Subscriber& s : handlers) s.handler(day);
-  PrefStore::Transaction claim = engine_->prefs().transaction();
   engine_->prefs().setInt(kLastClaimDateKey, static_cast<int>(today));
   engine_->prefs().setInt(kLastClaimedDayKey, day);
-  claim.commit();
   return true;
 }
 

@@ -64,7 +64,9 @@ class DailyRewards : public EngineSystem {
   // True when today is a later local day than the last claim and the table is not empty.
   [[nodiscard]] bool canClaim() const;
   // Claims today's reward: raises the claim event with the day number, then
-  // records the claim. Does nothing and returns false when no claim is possible.
+  // records the claim, all in one store transaction (what the handlers pay is
+  // saved with the record or not at all). Does nothing and returns false when
+  // no claim is possible.
   bool ClaimPrize();
 
   // ---- The static claim event ------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/kits/Damageable.h"
+#include "platform/kits/Effects.h"
 #include "platform/kits/ObjectPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -66,6 +67,7 @@ void Projectile::advance(float dt) {
       travelled_ += h.distance;
       t.setPosition(from + dir * h.distance);
       if (auto* target = o.getComponentInParent<Damageable>()) target->receiveDamage(damage_);
+      Effects::of(engine()).hit(h.point, h.normal, &o);
       if (onHit_) onHit_(h);
       if (!hitEffect_.empty()) {
         ObjectPool::of(engine()).spawn(hitEffect_, h.point, Quat::lookRotation(h.normal));

@@ -10,6 +10,7 @@
 // A store is used from one thread at a time.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,30 @@ class PrefStore {
     explicit Transaction(PrefStore& store);
     PrefStore* store_;
     int level_;
+  };
+
+  // One operation of the game (a purchase, a claim, a level's end): the writes
+  // made from here to the end of the enclosing block are saved together or not
+  // at all, committed when the block ends and rolled back when an exception
+  // leaves it. Used inside another Scope or Transaction it joins that one, so
+  // the outermost decides. `PrefStore::Scope whole(prefs);`
+  class Scope {
+   public:
+    explicit Scope(PrefStore& store)
+        : transaction_(store.transaction()), exceptions_(std::uncaught_exceptions()) {}
+    ~Scope() {
+      if (std::uncaught_exceptions() > exceptions_) {
+        transaction_.rollback();
+      } else {
+        transaction_.commit();
+      }
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Transaction transaction_;
+    int exceptions_;
   };
 
   virtual ~PrefStore();

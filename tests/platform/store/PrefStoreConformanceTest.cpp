@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,43 @@ TYPED_TEST(PrefStoreConformance, AFailedWriteRollsBackTheWholeTransaction) {
     EXPECT_TRUE(tx.commit());
   }
   EXPECT_EQ(this->s().getInt("d"), 4);
+}
+
+TYPED_TEST(PrefStoreConformance, AScopeSavesItsBlockWholeAndJoinsAnEnclosingOne) {
+  this->s().setInt("coins", 100);
+  {
+    PrefStore::Scope purchase(this->s());
+    EXPECT_TRUE(this->s().inTransaction());
+    this->s().setInt("coins", 50);
+    this->s().setString("gun", "owned");
+  }
+  EXPECT_FALSE(this->s().inTransaction());
+  this->reopen();
+  EXPECT_EQ(this->s().getInt("coins"), 50) << "committed when the block ends";
+  EXPECT_EQ(this->s().getString("gun"), "owned");
+
+  // Inside an outer transaction the scope's writes wait for the outer decision.
+  {
+    auto outer = this->s().transaction();
+    {
+      PrefStore::Scope inner(this->s());
+      this->s().setInt("coins", 0);
+    }
+    EXPECT_EQ(this->s().getInt("coins"), 0);
+    outer.rollback();
+  }
+  EXPECT_EQ(this->s().getInt("coins"), 50) << "the outer rollback undoes the joined scope";
+
+  // An exception leaving the block rolls it back.
+  try {
+    PrefStore::Scope purchase(this->s());
+    this->s().setInt("coins", 1);
+    throw std::runtime_error("interrupted");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(this->s().inTransaction());
+  this->reopen();
+  EXPECT_EQ(this->s().getInt("coins"), 50);
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ void Creature::onEnable() {
     speedSet_ = -1.0f;
     setGait(*a, kind_.walkSpeed);
     if (!a->enabled()) a->setEnabled(true);
+    // A pooled body starts its new life free and going nowhere: a hold the
+    // game put on it, or the walk of its last life, does not carry over.
+    a->setStopped(false);
+    a->resetPath();
   }
   animator_ = getComponent<Animator>();
   CreatureSystem::of(engine()).add(*this);
@@ -212,6 +216,8 @@ void Creature::dieNow(TargetType source) {
   state_ = CreatureState::Dead;
   for (Collider* c : object().getComponentsInChildren<Collider>(true)) c->setEnabled(false);
   if (NavMeshAgent* a = agent_.get()) {
+    a->setStopped(false);
+    a->resetPath();
     if (a->enabled()) a->setEnabled(false);
   }
   if (attackSeq_ != 0) stopSequence(attackSeq_);

@@ -94,7 +94,8 @@ class Creature : public Script {
 
   // ---- Kind ---------------------------------------------------------------------------
   // Set before the creature is created (in the template) or between lives;
-  // the health is set to the kind's on every enable.
+  // the health is set to the kind's on every enable, and the agent is let go
+  // and given no destination.
   void setKind(CreatureKind kind) { kind_ = std::move(kind); }
   [[nodiscard]] const CreatureKind& kind() const { return kind_; }
 
@@ -105,7 +106,8 @@ class Creature : public Script {
   // stays at 1 or more, the creature reacts (a hit reaction unless its walk
   // flag is on, then the CreatureHitListener hooks) and, when the player
   // dealt it, turns on the player. Once the health is below 1 the death handling runs: colliders
-  // and navigation off, movement sequences stopped, death sound and animation, the
+  // and navigation off (the agent let go of any hold and its path dropped, so a
+  // later life starts free), movement sequences stopped, death sound and animation, the
   // CreatureDeathListener hooks, then the death sequence (started once). There is no guard against
   // damage after death: each later call subtracts again and runs the death handling again.
   void damage(int amount, TargetType source = TargetType::Player);

@@ -11,7 +11,8 @@ namespace engine {
 class Creature;
 
 // A creature's death. Called from the damage routine once the health has
-// fallen below 1, after the creature's colliders and navigation are off, its
+// fallen below 1, after the creature's colliders and navigation are off (a
+// stop the game put on the agent is already released), its
 // movement sequences are stopped and its death sound and animation have
 // started, and before the kit's own death sequence (the body stays a few
 // seconds, then is released). The damage routine does not guard against

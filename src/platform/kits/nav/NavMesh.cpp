@@ -537,14 +537,14 @@ bool getSettings(Reader& r, NavBuildSettings& s) {
   return true;
 }
 
-constexpr int align4(int x) {
-  return (x + 3) & ~3;
-}
-
-// Checks that a tile's counts fit its size and its indices stay inside it,
-// so that the library never reads past the data.
-std::string checkTile(const uint8_t* data, int size, int maxPolys) {
-  if (size < static_cast<int>(sizeof(dtMeshHeader))) return "a tile is shorter than its header";
+// Checks, in 64-bit arithmetic, every field of a tile that the library reads
+// or indexes with: counts that fit the size, indices that stay inside the
+// tile, coordinates that are numbers and a grid position and search-tree
+// scale the library can compute with, so that a crafted tile is refused here
+// and never reaches it.
+std::string checkTile(const uint8_t* data, size_t size, int maxPolys) {
+  if (size < sizeof(dtMeshHeader)) return "a tile is shorter than its header";
+  if (size > (size_t{1} << 30)) return "a tile is larger than any this game makes";
   dtMeshHeader h;
   std::memcpy(&h, data, sizeof(h));
   if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION)
@@ -554,16 +554,24 @@ std::string checkTile(const uint8_t* data, int size, int maxPolys) {
   for (int c : counts) {
     if (c < 0 || c > (1 << 24)) return "a tile has an impossible count";
   }
-  const int64_t need = int64_t{align4(sizeof(dtMeshHeader))} +
-                       align4(static_cast<int>(sizeof(float)) * 3 * h.vertCount) +
-                       align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount) +
-                       align4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount) +
-                       align4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount) +
-                       align4(static_cast<int>(sizeof(float)) * 3 * h.detailVertCount) +
-                       align4(4 * h.detailTriCount) +
-                       align4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount) +
-                       align4(static_cast<int>(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
-  if (need > size) return "a tile is cut short";
+  // Neighbouring tiles are looked up at x±1 and y±1.
+  constexpr int kMaxTileCoordinate = 1 << 20;
+  if (std::abs(int64_t{h.x}) > kMaxTileCoordinate || std::abs(int64_t{h.y}) > kMaxTileCoordinate)
+    return "a tile lies outside the grid";
+  auto block = [](size_t unit, int count) -> int64_t {
+    return (static_cast<int64_t>(unit) * count + 3) & ~int64_t{3};
+  };
+  const int64_t headerSize = block(sizeof(dtMeshHeader), 1);
+  const int64_t vertsAt = headerSize;
+  const int64_t polysAt = vertsAt + block(sizeof(float) * 3, h.vertCount);
+  const int64_t linksAt = polysAt + block(sizeof(dtPoly), h.polyCount);
+  const int64_t detailAt = linksAt + block(sizeof(dtLink), h.maxLinkCount);
+  const int64_t detailVertsAt = detailAt + block(sizeof(dtPolyDetail), h.detailMeshCount);
+  const int64_t detailTrisAt = detailVertsAt + block(sizeof(float) * 3, h.detailVertCount);
+  const int64_t bvAt = detailTrisAt + block(4, h.detailTriCount);
+  const int64_t end = bvAt + block(sizeof(dtBVNode), h.bvNodeCount) +
+                      block(sizeof(dtOffMeshConnection), h.offMeshConCount);
+  if (end > static_cast<int64_t>(size)) return "a tile is cut short";
   if (h.polyCount > maxPolys) return "a tile has more polygons than the mesh can address";
   if (h.detailMeshCount != h.polyCount)
     return "a tile's surface detail does not match its polygons";
@@ -573,13 +581,36 @@ std::string checkTile(const uint8_t* data, int size, int maxPolys) {
   for (float f : reals) {
     if (!std::isfinite(f)) return "a tile has a value that is not a number";
   }
+  for (int k = 0; k < 3; ++k) {
+    if (!(h.bmin[k] <= h.bmax[k])) return "a tile's bounds are inside out";
+  }
+  if (h.bvNodeCount > 0) {
+    // The search tree holds coordinates scaled to 16 bits.
+    if (!(h.bvQuantFactor > 0.0f)) return "a tile's search tree has no scale";
+    for (int k = 0; k < 3; ++k) {
+      if (double{h.bvQuantFactor} * (double{h.bmax[k]} - double{h.bmin[k]}) > 65535.0)
+        return "a tile's search tree scale overflows its coordinates";
+    }
+  }
   if (h.offMeshConCount != 0) return "a tile has links this game does not make";
-  const uint8_t* p = data + align4(sizeof(dtMeshHeader)) + align4(12 * h.vertCount);
+  auto allFinite = [&](int64_t at, int count) {
+    for (int64_t i = 0; i < int64_t{count} * 3; ++i) {
+      float f = 0;
+      std::memcpy(&f, data + at + 4 * i, 4);
+      if (!std::isfinite(f)) return false;
+    }
+    return true;
+  };
+  if (!allFinite(vertsAt, h.vertCount) || !allFinite(detailVertsAt, h.detailVertCount))
+    return "a tile has a vertex that is not a number";
+  const uint8_t* p = data + polysAt;
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly poly;
     std::memcpy(&poly, p + sizeof(dtPoly) * i, sizeof(poly));
     if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)
       return "a tile has a polygon with a bad corner count";
+    if (poly.getType() != DT_POLYTYPE_GROUND)
+      return "a tile has a polygon of a kind this game does not make";
     for (int j = 0; j < poly.vertCount; ++j) {
       if (poly.verts[j] >= h.vertCount) return "a tile's polygon points past its vertices";
       const unsigned short nei = poly.neis[j];
@@ -587,10 +618,8 @@ std::string checkTile(const uint8_t* data, int size, int maxPolys) {
         return "a tile's polygon points past its neighbours";
     }
   }
-  const uint8_t* dm = p + align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount) +
-                      align4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount);
-  const uint8_t* dt = dm + align4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount) +
-                      align4(12 * h.detailVertCount);
+  const uint8_t* dm = data + detailAt;
+  const uint8_t* dt = data + detailTrisAt;
   for (int i = 0; i < h.detailMeshCount; ++i) {
     dtPolyDetail d;
     std::memcpy(&d, dm + sizeof(dtPolyDetail) * i, sizeof(d));
@@ -599,19 +628,21 @@ std::string checkTile(const uint8_t* data, int size, int maxPolys) {
     if (int64_t{d.vertBase} + d.vertCount > h.detailVertCount ||
         int64_t{d.triBase} + d.triCount > h.detailTriCount)
       return "a tile's surface detail points past its data";
-    for (unsigned t = 0; t < d.triCount; ++t) {
-      const uint8_t* tri = dt + 4 * (d.triBase + t);
+    for (int64_t t = 0; t < d.triCount; ++t) {
+      const uint8_t* tri = dt + 4 * (int64_t{d.triBase} + t);
       for (int k = 0; k < 3; ++k) {
         if (tri[k] >= poly.vertCount + d.vertCount)
           return "a tile's surface detail points past its data";
       }
     }
   }
-  const uint8_t* bv = dt + align4(4 * h.detailTriCount);
+  const uint8_t* bv = data + bvAt;
   for (int i = 0; i < h.bvNodeCount; ++i) {
     dtBVNode n;
     std::memcpy(&n, bv + sizeof(dtBVNode) * i, sizeof(n));
-    if (n.i >= 0 ? n.i >= h.polyCount : -n.i > h.bvNodeCount - i)
+    // A leaf names a polygon; an inner node skips ahead by -i nodes, at least one.
+    const int64_t index = n.i;
+    if (index >= 0 ? index >= h.polyCount : -index > int64_t{h.bvNodeCount} - i)
       return "a tile's search tree points past its data";
   }
   return {};
@@ -892,10 +923,13 @@ std::unique_ptr<NavMesh> NavMesh::deserialize(std::span<const uint8_t> bytes, st
   ok = ok && r.get(tileCount);
   if (!ok) return fail("cut short in its parameters");
   if (!checkSettings(m.settings).empty()) return fail("build settings out of range");
-  if (!std::isfinite(params.orig[0]) || !std::isfinite(params.orig[1]) ||
-      !std::isfinite(params.orig[2]) || !(params.tileWidth > 0.0f) || !(params.tileHeight > 0.0f) ||
-      maxTiles <= 0 || maxTiles > (1 << 14) || maxPolys <= 0 || maxPolys > (1 << 21) ||
-      tileCount > static_cast<uint32_t>(maxTiles))
+  // Positions are turned into tile numbers by (p - orig) / tileWidth: keep both
+  // where that stays far inside an int for any point of a level.
+  auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+  if (!within(params.orig[0], -1e6f, 1e6f) || !within(params.orig[1], -1e6f, 1e6f) ||
+      !within(params.orig[2], -1e6f, 1e6f) || !within(params.tileWidth, 0.01f, 1e6f) ||
+      !within(params.tileHeight, 0.01f, 1e6f) || maxTiles <= 0 || maxTiles > (1 << 14) ||
+      maxPolys <= 0 || maxPolys > (1 << 21) || tileCount > static_cast<uint32_t>(maxTiles))
     return fail("mesh parameters out of range");
   params.maxTiles = maxTiles;
   params.maxPolys = maxPolys;
@@ -908,7 +942,7 @@ std::unique_ptr<NavMesh> NavMesh::deserialize(std::span<const uint8_t> bytes, st
     uint32_t size = 0;
     if (!r.get(size) || size > r.left()) return fail("cut short in tile " + std::to_string(i));
     const uint8_t* src = bytes.data() + kHeaderSize + r.at;
-    if (std::string why = checkTile(src, static_cast<int>(size), maxPolys); !why.empty())
+    if (std::string why = checkTile(src, size, maxPolys); !why.empty())
       return fail(why + " (tile " + std::to_string(i) + ")");
     auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
     if (!data) return fail("out of memory");

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The difficulty curve, measured: the autoplay bot plays every level of the
+# main missions over several seeds with each character, from a save that has
+# just that level unlocked and that character bought and equipped, and a table
+# of win rate and mean time per level is printed (one column per character).
+# Usage: scripts/curve.sh [--seeds N] [--levels "1 2 3"] [--missions "0 1"]
+#                         [--characters "Lion Tiger ..."] [--bin PATH]
+# CI runs a smoke pass: one seed, two levels, the starting animal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seeds=5
+levels="1 2 3 4 5 6 7 8 9 10 11 12"
+missions="0 1"
+characters="Lion Tiger White_Tiger Gorilla Rhinoceros Bear"
+bin=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seeds) seeds="$2"; shift 2 ;;
+    --levels) levels="$2"; shift 2 ;;
+    --missions) missions="$2"; shift 2 ;;
+    --characters) characters="$2"; shift 2 ;;
+    --bin) bin="$2"; shift 2 ;;
+    *) echo "curve.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ -n "$bin" ] || bin="$(./play --where)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mission_names=("Savanna Trail" "Predator Ridge")
+count_levels() {  # levels in a mission, from the shipped content
+  python3 -c 'import json,sys; m=json.load(open("content/missions.json"));
+ms=m["missions"] if isinstance(m,dict) else m
+print(len([x for x in ms if x["name"]==sys.argv[1]][0]["levels"]))' "$1"
+}
+
+printf '%-16s %5s' "mission" "level"
+for c in $characters; do printf ' %18s' "${c//_/ }"; done
+printf '\n'
+for m in $missions; do
+  name="${mission_names[$m]}"
+  total="$(count_levels "$name")"
+  for l in $levels; do
+    [ "$l" -le "$total" ] || continue
+    printf '%-16s %5s' "$name" "$l"
+    for c in $characters; do
+      character="${c//_/ }"
+      wins=0; time_sum=0; played=0
+      for s in $(seq 1 "$seeds"); do
+        d="$work/$m-$l-$c-$s"
+        mkdir -p "$d"
+        # A first launch through the menus sets up a fresh save; then the level
+        # and the character are put in place as a player who got there would have them.
+        "$bin" --headless --autoplay --levels 0 --seconds 3 --data-dir "$d" --seed "$s" >/dev/null 2>&1 || true
+        "$bin" prefs set "$name" int "$((l - 1))" --data-dir "$d" >/dev/null
+        "$bin" prefs set "$character" string Purchase --data-dir "$d" >/dev/null
+        "$bin" prefs set _Equiped string "$character" --data-dir "$d" >/dev/null
+        out="$("$bin" --headless --autoplay --mission "$m" --levels 1 --seconds 900 \
+                 --data-dir "$d" --seed "$s" 2>/dev/null || true)"
+        played=$((played + 1))
+        if grep -q 'level complete' <<<"$out"; then
+          wins=$((wins + 1))
+          t="$(grep 'level complete' <<<"$out" | head -1 | sed -E 's/^\[([0-9]+):([0-9]+)\].*/\1 \2/')"
+          start="$(grep 'objective:' <<<"$out" | head -1 | sed -E 's/^\[([0-9]+):([0-9]+)\].*/\1 \2/')"
+          read -r tm ts <<<"$t"; read -r sm ss <<<"$start"
+          time_sum=$((time_sum + (10#$tm * 60 + 10#$ts) - (10#$sm * 60 + 10#$ss)))
+        fi
+      done
+      if [ "$wins" -gt 0 ]; then
+        printf ' %8s %7ss' "$((100 * wins / played))%" "$((time_sum / wins))"
+      else
+        printf ' %8s %8s' "0%" "-"
+      fi
+    done
+    printf '\n'
+  done
+done

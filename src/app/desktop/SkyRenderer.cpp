@@ -1,0 +1,80 @@
+#include "app/desktop/SkyRenderer.h"
+
+#include "app/desktop/Gl.h"
+
+namespace savanna::desktop {
+
+namespace {
+
+// The view ray is linear across the screen for a perspective camera, so the
+// three corners' rays interpolate exactly; only its length needs a per-pixel fix.
+constexpr const char* kVertex = R"(
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vRay = uForward + p.x * uRight + p.y * uUp;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(
+in vec3 vRay;
+uniform vec3 uSunDir;
+out vec4 fragColor;
+void main() {
+  vec3 dir = vRay * inversesqrt(dot(vRay, vRay));
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 horizon = vec3(0.965, 0.851, 0.659);
+  vec3 zenith = vec3(0.435, 0.639, 0.847);
+  // up * (2 - up) rises quickly off the horizon, close to up^0.6.
+  vec3 c = mix(horizon, zenith, up * (2.0 - up));
+  if (dir.y < 0.0) c = horizon * 0.92;
+  float s = max(dot(dir, uSunDir), 0.0);
+  c = mix(c, vec3(1.0, 0.97, 0.88), smoothstep(0.9990, 0.9995, s));
+  float g = s * s;
+  g *= g;
+  g *= g;
+  g *= g;
+  g *= g;
+  g *= g;  // s^64
+  c += vec3(1.0, 0.85, 0.6) * g * 0.25;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace
+
+SkyRenderer::~SkyRenderer() {
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+bool SkyRenderer::init(std::string& error) {
+  program_ = buildProgram(kVertex, kFragment, error);
+  if (!program_) return false;
+  uRight_ = glGetUniformLocation(program_, "uRight");
+  uUp_ = glGetUniformLocation(program_, "uUp");
+  uForward_ = glGetUniformLocation(program_, "uForward");
+  uSun_ = glGetUniformLocation(program_, "uSunDir");
+  glGenVertexArrays(1, &vao_);
+  return true;
+}
+
+void SkyRenderer::draw(engine::Vec3 r, engine::Vec3 u, engine::Vec3 f, float tanY, float aspect,
+                       engine::Vec3 sun) {
+  glUseProgram(program_);
+  const float tx = tanY * aspect;
+  glUniform3f(uRight_, r.x * tx, r.y * tx, r.z * tx);
+  glUniform3f(uUp_, u.x * tanY, u.y * tanY, u.z * tanY);
+  glUniform3f(uForward_, f.x, f.y, f.z);
+  glUniform3f(uSun_, sun.x, sun.y, sun.z);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace savanna::desktop

@@ -1,0 +1,178 @@
+// The world's light and the fight's effects under Mesa's software renderer:
+// a creature's shadow falls on the ground away from the sun, and a hunter's
+// shot and a grenade's burst are on screen in the frame they happen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "app/GameSession.h"
+#include "app/desktop/DesktopHost.h"
+#include "app/desktop/Gl.h"
+#include "app/desktop/WorldRenderer.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/kits/Effects.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
+
+namespace savanna::desktop {
+namespace {
+
+using engine::Vec3;
+
+const Vec3 kEye{0, 6, -6};
+const Vec3 kLookAt{0, 0, 8};
+
+// Flat ground, a camera looking down the +z axis at it, and (when asked) a
+// zebra standing at `zebraAt`.
+app::GameSetup flatWorld(bool zebra, Vec3 zebraAt) {
+  return [=](engine::Engine& e, const std::filesystem::path&, app::GameStart& start, std::string&) {
+    e.registerScene("World", [=](engine::Engine& eng) {
+      auto* ground = eng.createObject("Ground");
+      ground->transform().setPosition({-40, 0, -40});
+      ground->addComponent<engine::HeightfieldCollider>()->setHeights(
+          81, 81, std::vector<float>(81 * 81, 0.0f));
+      if (zebra) {
+        auto* z = eng.createObject("Zebra");
+        z->transform().setPosition(zebraAt + Vec3{0, 0.7f, 0});
+        auto* cap = z->addComponent<engine::CapsuleCollider>();
+        cap->setRadius(0.4f);
+        cap->setHeight(1.4f);
+      }
+      auto* cam = eng.createObject("Camera");
+      cam->setTag(engine::Camera::kMainCameraTag);
+      cam->addComponent<engine::Camera>();
+      cam->transform().setPosition(kEye);
+      cam->transform().lookAt(kLookAt);
+    });
+    start.firstScene = "World";
+    return true;
+  };
+}
+
+struct Frame {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  Mat4 viewProj;
+
+  // Luminance at the world point `p` (0..255), or -1 off screen; the
+  // brightest and darkest of the pixels within `r` of it.
+  [[nodiscard]] std::pair<int, int> around(Vec3 p, int r = 2) const {
+    Vec3 ndc = viewProj.transformPoint(p);
+    int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(w));
+    int y = static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(h));
+    int hi = -1, lo = 256;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        size_t i = (static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 4;
+        int l = (rgba[i] * 3 + rgba[i + 1] * 6 + rgba[i + 2]) / 10;
+        hi = std::max(hi, l);
+        lo = std::min(lo, l);
+      }
+    return {hi, lo};
+  }
+};
+
+class WorldLightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  // Renders a few frames of the world at the high preset; `beforeLast` runs
+  // after the frame before the one captured.
+  Frame render(bool zebra, std::function<void(engine::Engine&)> beforeLast = {}) {
+    app::SessionOptions o;
+    o.memoryStore = true;
+    app::GameSession::OpenError err;
+    auto session = app::GameSession::open(o, flatWorld(zebra, zebraAt), err);
+    EXPECT_TRUE(session) << err.message;
+    Frame f;
+    if (!session) return f;
+    DesktopOptions d;
+    d.screenshot = std::filesystem::path();
+    d.frames = 4;
+    d.mute = true;
+    d.quality = "high";
+    d.capture = &f.rgba;
+    d.captureWidth = &f.w;
+    d.captureHeight = &f.h;
+    d.afterFrame = [&](long long frame) {
+      if (frame == d.frames - 2 && beforeLast) beforeLast(session->engine());
+    };
+    std::ostringstream out;
+    EXPECT_EQ(runDesktop(*session, d, out), DesktopResult::Ok) << out.str();
+    engine::Quat rot = engine::Quat::lookRotation((kLookAt - kEye).normalized());
+    f.viewProj =
+        Mat4::perspective(60, static_cast<float>(f.w) / static_cast<float>(f.h), 0.2f, 400.0f) *
+        Mat4::view(kEye, rot * Vec3::right(), rot * Vec3::up(), rot * Vec3::forward());
+    return f;
+  }
+  Vec3 zebraAt{0, 0, 8};
+  engine::Log::Capture quiet;
+};
+
+TEST_F(WorldLightTest, ACreatureShadowsTheGroundOnTheFarSideFromTheSun) {
+  const Vec3 sun = WorldRenderer::sunDirection();
+  // Where the sun's ray through the middle of the body (0.8 m up) meets the ground.
+  const Vec3 body = zebraAt + Vec3{0, 0.8f, 0};
+  const Vec3 shadow = body - sun * (0.8f / sun.y);
+  // And a patch of ground as far from the body on the sunny side.
+  const Vec3 sunny = zebraAt + Vec3{sun.x, 0, sun.z} * (0.8f / sun.y) * 2.5f;
+  Frame with = render(true), without = render(false);
+  ASSERT_EQ(with.w, 1280);
+  auto [shadowHi, shadowLo] = with.around(shadow, 1);
+  auto [bareHi, bareLo] = without.around(shadow, 1);
+  ASSERT_GE(shadowHi, 0) << "the shadow's place is on screen";
+  EXPECT_LT(shadowHi + 12, bareLo) << "the ground there is darker with the creature in the sun";
+  auto [sunnyHi, sunnyLo] = with.around(sunny, 1);
+  auto [sunnyBareHi, sunnyBareLo] = without.around(sunny, 1);
+  EXPECT_NEAR(sunnyLo, sunnyBareLo, 4) << "the sunny side is lit either way";
+  (void)bareHi;
+  (void)sunnyHi;
+  (void)sunnyBareHi;
+  (void)shadowLo;
+}
+
+TEST_F(WorldLightTest, AShotDrawsItsTracerFromMuzzleToTargetInItsFrame) {
+  const Vec3 muzzle{-3, 1.5f, 14}, target{3, 1.0f, 6};
+  Frame plain = render(false);
+  Frame shot =
+      render(false, [&](engine::Engine& e) { engine::Effects::of(e).shot(muzzle, target); });
+  for (float t : {0.3f, 0.5f, 0.7f, 0.9f}) {
+    Vec3 p = muzzle + (target - muzzle) * t;
+    auto [lit, litLo] = shot.around(p);
+    auto [bare, bareLo] = plain.around(p);
+    EXPECT_GT(lit, bare + 25) << "a bright line " << t * 100 << "% of the way to the target";
+    (void)litLo;
+    (void)bareLo;
+  }
+  // Nothing bright beside the line.
+  Vec3 off = muzzle + (target - muzzle) * 0.5f + Vec3{0, 1.5f, 0};
+  EXPECT_NEAR(shot.around(off).first, plain.around(off).first, 4);
+}
+
+TEST_F(WorldLightTest, AGrenadeBurstDrawsItsFlash) {
+  const Vec3 at{1, 0, 10};
+  Frame plain = render(false);
+  Frame burst = render(false, [&](engine::Engine& e) {
+    engine::Object* g = e.createObject("Grenade");
+    g->transform().setPosition(at);
+    engine::Effects::of(e).burst(*g, at, 5.0f);
+  });
+  const Vec3 centre = at + Vec3{0, 0.6f, 0};
+  auto [flash, flashLo] = burst.around(centre, 4);
+  auto [bare, bareLo] = plain.around(centre, 4);
+  EXPECT_GT(flashLo, bareLo + 30) << "the flash brightens the whole spot";
+  EXPECT_GE(flash, 230);
+  (void)bare;
+}
+
+}  // namespace
+}  // namespace savanna::desktop

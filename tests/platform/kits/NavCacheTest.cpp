@@ -1,0 +1,108 @@
+// Baked navigation meshes crafted to pass the checksum but lie about their
+// tiles: each is refused with a reason before the navigation library sees it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "NavTestLevels.h"
+#include "platform/kits/nav/NavMesh.h"
+
+using namespace engine;
+using namespace navtest;
+
+namespace {
+
+// Offsets in the baked layout: a 24-byte header ending in the FNV-1a checksum
+// of the rest, settings (40 bytes), mesh parameters (origin, tile width and
+// height, ...), bounds (24), the terrain (8 + 20 + 4 per sample), the tile
+// count (4), and per tile its size (4) and its bytes.
+constexpr size_t kTileWidthAt = 24 + 40 + 12;
+
+void resign(std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 24; i < bytes.size(); ++i) {
+    h ^= bytes[i];
+    h *= 1099511628211ull;
+  }
+  std::memcpy(bytes.data() + 16, &h, 8);
+}
+
+template <class T>
+T at(const std::vector<uint8_t>& b, size_t offset) {
+  T v;
+  std::memcpy(&v, b.data() + offset, sizeof(T));
+  return v;
+}
+
+TEST(NavCache, CraftedTilesAreRefusedBeforeTheLibraryReadsThem) {
+  NavGeometry g = wallLevel();
+  auto built = buildOrFail(g);
+  ASSERT_TRUE(built);
+  const std::vector<uint8_t> good = built->serialize();
+  const size_t tile = 24 + 40 + 28 + 24 + 8 + 20 + 4 * g.terrain.heights.size() + 4 + 4;
+  // The first tile's header: counts from byte 24, bounds from 72, the tree's scale at 96.
+  const int polys = at<int>(good, tile + 24), verts = at<int>(good, tile + 28);
+  const int links = at<int>(good, tile + 32), details = at<int>(good, tile + 36);
+  const int detailVerts = at<int>(good, tile + 40), detailTris = at<int>(good, tile + 44);
+  ASSERT_GT(at<int>(good, tile + 48), 0) << "the tile has a search tree";
+  const size_t polysAt = tile + 100 + 12 * static_cast<size_t>(verts);
+  const size_t bvAt = polysAt + 32 * static_cast<size_t>(polys) + 12 * static_cast<size_t>(links) +
+                      12 * static_cast<size_t>(details) + 12 * static_cast<size_t>(detailVerts) +
+                      4 * static_cast<size_t>(detailTris);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const uint8_t offMeshType = 1 << 6;
+
+  struct Case {
+    const char* what;
+    size_t offset;
+    std::vector<uint8_t> value;
+    const char* message;
+  };
+  auto bytesOf = [](auto v) {
+    std::vector<uint8_t> b(sizeof(v));
+    std::memcpy(b.data(), &v, sizeof(v));
+    return b;
+  };
+  const Case cases[] = {
+      {"a tree node skipping INT_MIN nodes", bvAt + 12, bytesOf(INT_MIN),
+       "search tree points past"},
+      {"a tree node skipping past the end", bvAt + 12, bytesOf(-1000000),
+       "search tree points past"},
+      {"a tree leaf past the polygons", bvAt + 12, bytesOf(polys), "search tree points past"},
+      {"a tile at the edge of int", tile + 8, bytesOf(INT_MAX), "outside the grid"},
+      {"a tile at the other edge", tile + 12, bytesOf(INT_MIN), "outside the grid"},
+      {"a tree scale that overflows 16 bits", tile + 96, bytesOf(1e30f), "scale overflows"},
+      {"a tree without a scale", tile + 96, bytesOf(0.0f), "has no scale"},
+      {"inside-out bounds", tile + 72, bytesOf(1e30f), "inside out"},
+      {"a vertex that is not a number", tile + 100, bytesOf(nan), "vertex that is not a number"},
+      {"a polygon of the off-mesh kind", polysAt + 31, {offMeshType}, "kind this game does not"},
+      {"a count near INT_MAX", tile + 44, bytesOf(INT_MAX), "impossible count"},
+      {"a tile width near zero", kTileWidthAt, bytesOf(1e-30f), "mesh parameters out of range"},
+      {"an origin past float range", 24 + 40, bytesOf(3e38f), "mesh parameters out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good;
+    ASSERT_LE(c.offset + c.value.size(), bytes.size());
+    std::memcpy(bytes.data() + c.offset, c.value.data(), c.value.size());
+    resign(bytes);
+    std::string error;
+    auto mesh = NavMesh::deserialize(bytes, &error);
+    EXPECT_FALSE(mesh);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    if (mesh) {
+      // Were it let through, the queries are where the library would fall over.
+      std::vector<Vec3> path;
+      (void)mesh->findPath({0, 0, -10}, {0, 0, 10}, path);
+    }
+  }
+  std::string error;
+  std::vector<uint8_t> same = good;
+  resign(same);
+  EXPECT_TRUE(NavMesh::deserialize(same, &error)) << error;
+}
+
+}  // namespace
