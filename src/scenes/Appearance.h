@@ -1,6 +1,6 @@
 // What a renderer draws for an object: a creature or player character built
 // from the content's look data, or a prop. Plain data on the object. A road
-// is drawn `look.width` across and `scale` long.
+// tile without a collider is drawn `scale` metres square.
 #pragma once
 
 #include <string>
