@@ -19,6 +19,7 @@
 #include "level/LevelManager.h"
 #include "level/MoveBehaviour.h"
 #include "level/OffScreenController.h"
+#include "level/PauseMenuScript.h"
 #include "level/PlayerHealth.h"
 #include "level/PlayerWeapon3rdPerson.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
@@ -379,8 +380,9 @@ const content::Level* levelToPlay(const content::Content& c, bool survival) {
 //   HUD                 the in-level canvas (also the parent of template-built panels)
 //     Objectives/Panel1..4 (Icon, Label), TotalTarget, Clock, Health (HealthBar, Text),
 //     Controls/Joystick, FireButton, JumpButton, SprintButton, GrenadeButton,
-//              PauseButton, GrenadeOfferButton
-//     MinimapFrame, CompleteDialog, FailDialog, GrenadeVideo, LoadingPanel
+//              PauseButton, GrenadeOfferButton, MenuButton
+//     MinimapFrame, CompleteDialog, FailDialog, GrenadeVideo,
+//     PauseMenu (Panel: ResumeButton, HomeButton, MainMenuButton, DriveButton), LoadingPanel
 //   Levels/Level<n>, Players/<gun>, Main Camera, Look, OffScreen, GameManager
 //
 // The level ends in the level controller's dialogs (GameManager): it pays the
@@ -458,7 +460,10 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
                                      color::kSecondary, 32);
   engine::Button* offer = ui::button(controls, "GrenadeOfferButton", "+1 GRENADE",
                                      Place::bottomRight(195, 335, 140, 50), color::kSecondary, 18);
-  for (engine::Button* b : {grenade, pause, offer}) gameBtns.emplace_back(&b->object());
+  // The scene's own pause menu, between the hunt list and the clock.
+  engine::Button* menu = ui::button(controls, "MenuButton", "MENU",
+                                    Place::topLeft(400, 20, 120, 60), color::kSecondary, 24);
+  for (engine::Button* b : {grenade, pause, offer, menu}) gameBtns.emplace_back(&b->object());
   engine::Object* minimapFrame =
       ui::rect(hud.canvas, "MinimapFrame", Place::topRight(20, 120, 170, 170));
   auto* minimap = minimapFrame->addComponent<engine::Minimap>();
@@ -475,6 +480,8 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   engine::Button* home1 = ui::button(complete, "HomeButton", "HOME",
                                      Place::bottomLeft(50, 30, 240, 84), color::kSecondary);
   engine::Object* fail = dialog(hud.canvas, "FailDialog", "LEVEL FAILED");
+  addResultAdvice(fail, c, false, Place::topCenter(94, 660, 34), Place::topCenter(262, 680, 30));
+  addResultAdvice(complete, c, true, Place::topCenter(94, 660, 34), Place::topCenter(262, 680, 30));
   engine::Button* restart =
       ui::button(fail, "RestartButton", "RESTART", Place::bottomRight(50, 30, 240, 84));
   engine::Button* home2 =
@@ -505,6 +512,22 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   auto [success, successBody] = videoPanel(videoGroup, "Success", "YOU GOT A GRENADE!");
   engine::Button* successOk =
       ui::button(successBody, "OkButton", "OK", Place::bottomCenter(30, 240, 80));
+
+  // The pause menu placed in the scene: resume, home at once, the main menu
+  // behind the loading bar, and the safari drive (its restart plays the drive).
+  engine::Object* pauseMenu = ui::layer(hud.canvas, "PauseMenu", false);
+  ui::backdrop(pauseMenu, "Dim", color::kDim);
+  engine::Object* pauseBody =
+      &ui::dialogPanel(pauseMenu, "Panel", Place::center(0, 0, 640, 470))->object();
+  ui::label(pauseBody, "Title", "PAUSED", Place::topCenter(20, 560, 64), 48, true);
+  engine::Button* pauseResume =
+      ui::button(pauseBody, "ResumeButton", "RESUME", Place::center(0, 100, 320, 72));
+  engine::Button* pauseHome =
+      ui::button(pauseBody, "HomeButton", "HOME", Place::center(0, 15, 320, 72), color::kSecondary);
+  engine::Button* pauseMainMenu = ui::button(pauseBody, "MainMenuButton", "MAIN MENU",
+                                             Place::center(0, -70, 320, 72), color::kSecondary);
+  engine::Button* pauseDrive = ui::button(pauseBody, "DriveButton", "SAFARI DRIVE",
+                                          Place::center(0, -155, 320, 72), color::kSecondary);
 
   engine::Object* loading = ui::layer(hud.canvas, "LoadingPanel", false);
   ui::backdrop(loading, "Background", {0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});
@@ -598,6 +621,16 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   inGameUi->connectButton(*noThanks, "ResumeGameAfterVideo");
   inGameUi->connectButton(*notAvailableOk, "ResumeGameAfterVideo");
   inGameUi->connectButton(*successOk, "ResumeGameAfterVideo");
+  inGameUi->connectButton(*pauseHome, "Home");
+  auto* pauseScript = controller->addComponentWith<PauseMenuScript>([&](PauseMenuScript& p) {
+    p.pausePanel = pauseMenu;
+    p.LoadingPanle = loading;
+    p.LoadingBar = bar;
+  });
+  pauseScript->connectButton(*menu, "pauseBtnClick");
+  pauseScript->connectButton(*pauseResume, "closePauseBtnClick");
+  pauseScript->connectButton(*pauseMainMenu, "HomeButtonClicked");
+  pauseScript->connectButton(*pauseDrive, "restartButtonClicked");
   engine::Ref<GameManager> gameRef(game);
   grenade->addOnClick("GrenadeThrower.ThrowGrenade()", [gameRef] {
     GameManager* g = gameRef.get();
@@ -612,7 +645,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
 void registerHuntScenes(engine::Engine& e, const content::Content& content) {
   const content::Content* c = &content;
   registerSpawnTemplates(e, content);
-  registerResultPanels(e);
+  registerResultPanels(e, content);
   // Behind the loading bar, before the scene is built: the ground and the
   // navigation mesh of the level about to be played, so the build only reads them.
   auto prepare = [c](bool survival) {

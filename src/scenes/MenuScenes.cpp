@@ -19,6 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/kits/DailyRewardsWindow.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/Shown.h"
 #include "platform/ui/Slider.h"
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
@@ -151,7 +152,8 @@ void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
 //   MainMenu (screen 0)
 //     Title, Coins, BasicMissionButton, AdvancedMissionButton, ModesButton,
 //     StoreButton, CashStoreButton, DailyBonusButton, FreeCashButton,
-//     SettingsButton, RateUsButton, PrivacyButton, QuitButton, DrivingButton, NoAdsBadge
+//     SettingsButton, RateUsButton, PrivacyButton, MoreGamesButton, QuitButton, DrivingButton,
+//     NoAdsBadge
 engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, engine::Object*& noAds,
                                 engine::Text*& coins, engine::Button*& daily,
                                 engine::Button*& drive) {
@@ -179,6 +181,8 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                                     color::kSecondary, 26);
   engine::Button* privacy = ui::button(s, "PrivacyButton", "PRIVACY",
                                        Place::topLeft(440, 20, 180, 64), color::kSecondary, 26);
+  engine::Button* moreGames = ui::button(s, "MoreGamesButton", "MORE GAMES",
+                                         Place::topLeft(640, 20, 200, 64), color::kSecondary, 26);
   engine::Button* quit =
       ui::button(s, "QuitButton", "QUIT", Place::topRight(280, 20, 140, 64), color::kSecondary, 26);
   drive = ui::button(s, "DrivingButton", "SAFARI DRIVE", Place::bottomLeft(480, 40, 260, 90),
@@ -202,6 +206,7 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
   openMenu(rate, m.nav, MainUIController::kRateUs);
   bindClick(privacy, m.nav, call("MainUIController", "PrivacyPolicyURL"),
             [](MainUIController& n) { n.PrivacyPolicyURL(); });
+  openMenu(moreGames, m.nav, MainUIController::kMoreGames);
   openMenu(quit, m.nav, MainUIController::kQuitGamePanel);
   return s;
 }
@@ -242,7 +247,7 @@ void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIContr
 //   LevelSelection (screen 1): the level grid on the left, the carousel on the right
 //     Title, Grid/Level<n> (Lock, Number, Locked), Reward, PlayButton,
 //     Carousel/PreviousButton, NextButton, Price/Amount, BuyButton, StartButton,
-//     BackButton
+//     BackButton, RateUsButton
 engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, MainMenuParts& m,
                                  MissionSelectionUI*& gridOut, AnimalUIController*& carouselOut) {
   engine::Object* s = ui::layer(m.canvas, "LevelSelection", false);
@@ -311,6 +316,10 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
   price->setActive(false);
   engine::Button* back =
       ui::button(s, "BackButton", "BACK", Place::bottomLeft(40, 20, 200, 70), color::kSecondary);
+  engine::Button* rate = ui::button(s, "RateUsButton", "RATE US",
+                                    Place::bottomLeft(260, 20, 200, 70), color::kSecondary);
+  bindClick(rate, selection, call("MissionSelectionUI", "RateUsPop"),
+            [](MissionSelectionUI& g) { g.RateUsPop(); });
 
   auto* carousel = car->addComponentWith<AnimalUIController>([&](AnimalUIController& a) {
     a.GenericPopUp = std::string(kPopUp);
@@ -426,12 +435,19 @@ engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   });
   bindClick(notEnoughOk, store, call("StoreController", "notEnoughCoinsExit"),
             [](StoreController& st) { st.notEnoughCoinsExit(); });
+  // FREE CASH opens the store's video panel; its WATCH hands over to the
+  // navigator's free-cash offer, which is where the video is asked for.
+  engine::Ref<engine::Object> videoRef(video);
+  bindClick(watch, m.nav, call("MainUIController", "ButtonClickMusic"),
+            [](MainUIController& n) { n.ButtonClickMusic(); });
+  watch->addOnClick("Show(VideoPanel)", [videoRef] { setShown(videoRef, true); });
   bindClick(videoWatch, store, call("StoreController", "watchVideoClicked"),
             [](StoreController& st) { st.watchVideoClicked(); });
+  videoWatch->addOnClick("Hide(VideoPanel)", [videoRef] { setShown(videoRef, false); });
+  bindClick(videoWatch, m.nav, call("MainUIController", "ShowRewardVideos"),
+            [](MainUIController& n) { n.ShowRewardVideos(); });
   bindClick(videoClose, store, call("StoreController", "RewardVideoPanelExit"),
             [](StoreController& st) { st.RewardVideoPanelExit(); });
-  bindClick(watch, m.nav, call("MainUIController", "ShowRewardVideos"),
-            [](MainUIController& n) { n.ShowRewardVideos(); });
   // The store's own back only hides the screen; the navigator's back returns to
   // the screen before it.
   bindClick(back, m.nav, call("MainUIController", "BackButtonPressed"),

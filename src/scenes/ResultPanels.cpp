@@ -3,6 +3,7 @@
 #include <string>
 
 #include "level/BaseUI.h"
+#include "level/FailureAdvice.h"
 #include "level/InGameUIController.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
@@ -65,7 +66,8 @@ engine::Object* buildPause(engine::Object* parent) {
 //   MissionCompleted / MissionFailed    BaseUI
 //     MainPanel       Title, TotalKill (Value), TotalReward (Value), the buttons
 //     LoadingPanel
-engine::Object* buildResult(engine::Object* parent, bool completed) {
+engine::Object* buildResult(engine::Object* parent, bool completed,
+                            const content::Content& content) {
   engine::Object* root = ui::layer(parent, completed ? "MissionCompleted" : "MissionFailed");
   root->addComponent<engine::Image>()->setColor(color::kDim);
   engine::Object* body = &ui::panel(root, "MainPanel", Place::center(0, 0, 760, 520))->object();
@@ -73,11 +75,13 @@ engine::Object* buildResult(engine::Object* parent, bool completed) {
       &ui::label(body, "Title", completed ? "MISSION COMPLETE" : "MISSION FAILED",
                  Place::topCenter(24, 700, 70), 52, true)
            ->object();
-  engine::Object* kills = ui::rect(body, "TotalKill", Place::center(0, 90, 600, 60));
+  addResultAdvice(body, content, completed, Place::topCenter(96, 700, 38),
+                  Place::topCenter(138, 720, 30));
+  engine::Object* kills = ui::rect(body, "TotalKill", Place::center(0, 60, 600, 60));
   ui::label(kills, "Caption", "KILLS", Place::at({0, 0.5f}, {100, 0}, {200, 50}), 30, true);
   engine::Text* killText =
       ui::label(kills, "Value", "0", Place::at({1, 0.5f}, {-100, 0}, {200, 50}), 34, true);
-  engine::Object* rewardRow = ui::rect(body, "TotalReward", Place::center(0, 20, 600, 60));
+  engine::Object* rewardRow = ui::rect(body, "TotalReward", Place::center(0, -10, 600, 60));
   ui::label(rewardRow, "Caption", "REWARD", Place::at({0, 0.5f}, {100, 0}, {200, 50}), 30, true);
   engine::Text* rewardText =
       ui::label(rewardRow, "Value", "0", Place::at({1, 0.5f}, {-100, 0}, {200, 50}), 34, true);
@@ -118,15 +122,32 @@ engine::Object* buildResult(engine::Object* parent, bool completed) {
 
 }  // namespace
 
-void registerResultPanels(engine::Engine& e) {
+void addResultAdvice(engine::Object* dialog, const content::Content& content, bool completed,
+                     const ui::Place& reasonAt, const ui::Place& adviceAt) {
+  engine::Text* reason = ui::label(dialog, "Reason", "", reasonAt, 30, true);
+  engine::Text* advice = ui::label(dialog, "Advice", "", adviceAt, 22, false);
+  dialog->addComponentWith<FailureAdvice>([&](FailureAdvice& f) {
+    f.won = completed;
+    f.reason = reason;
+    f.advice = advice;
+    for (const content::Gun& g : content.characters.guns) f.store.push_back({g.name, g.price});
+  });
+  if (completed) {
+    reason->object().setActive(false);
+    advice->object().setActive(false);
+  }
+}
+
+void registerResultPanels(engine::Engine& e, const content::Content& content) {
+  const content::Content* c = &content;
   e.registerTemplate(std::string(InGameUIController::kPausePanelPath),
                      [](engine::Engine&, engine::Object* parent) { return buildPause(parent); });
   e.registerTemplate(
       std::string(InGameUIController::kMissionFailedPath),
-      [](engine::Engine&, engine::Object* parent) { return buildResult(parent, false); });
+      [c](engine::Engine&, engine::Object* parent) { return buildResult(parent, false, *c); });
   e.registerTemplate(
       std::string(InGameUIController::kMissionCompletedPath),
-      [](engine::Engine&, engine::Object* parent) { return buildResult(parent, true); });
+      [c](engine::Engine&, engine::Object* parent) { return buildResult(parent, true, *c); });
 }
 
 }  // namespace savanna::scenes

@@ -124,9 +124,47 @@ TEST(PlayerAttack, TheLevelControllersMaskDecidesWhatAShotCanHit) {
   EXPECT_EQ(target->health(), 100);
 }
 
+// The four rays: two straight ahead, and two starting half a metre to either
+// side along the world x axis, not the character's own right; and only a
+// creature whose tag is among the hit tags is hurt by what they meet.
+TEST(PlayerAttack, TheSideRaysStartAlongWorldXAndOnlyListedTagsAreHurt) {
+  struct Case {
+    const char* name;
+    float yaw;  // the character's heading
+    Vec3 at;    // a thin creature, 2 m ahead
+    const char* tag;
+    bool hurt;
+  };
+  const Case cases[] = {
+      {"straight ahead", 0, {0, 0, 2}, "Animal", true},
+      {"half a metre to the right, facing +z", 0, {0.5f, 0, 2}, "Animal", true},
+      {"half a metre to the left, facing +z", 0, {-0.5f, 0, 2}, "Animal", true},
+      {"half a metre to the right, facing +x", 90, {2, 0, -0.5f}, "Animal", false},
+      {"half a metre to the left, facing +x", 90, {2, 0, 0.5f}, "Animal", false},
+      {"facing +x, on the world x line", 90, {2, 0, 0}, "Animal", true},
+      {"a tag not among the hit tags", 0, {0, 0, 2}, "Enemy", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HuntScene h;
+    weaponOf(h);
+    h.frames(1);
+    h.player()->transform().setRotation(Quat::fromEuler(0, c.yaw, 0));
+    Creature* target = h.animal(AnimalType::zebra, c.at, 100);
+    target->getComponent<CapsuleCollider>()->setRadius(0.1f);
+    target->object().setTag(c.tag);
+    h.seconds(1.1);
+    tap(h);
+    h.frames(1);
+    EXPECT_EQ(target->health() < 100, c.hurt);
+  }
+}
+
 TEST(HunterGun, ABurstFiresThreeToSixShotsThreeTenthsOfASecondApart) {
+  // Seeds are tried until every burst size has shown up (or too many were tried).
+  const std::set<size_t> everySize = {3, 4, 5, 6};
   std::set<size_t> bursts;
-  for (uint64_t seed = 1; seed <= 12; ++seed) {
+  for (uint64_t seed = 1; seed <= 40 && bursts != everySize; ++seed) {
     SCOPED_TRACE(seed);
     HuntSetup s;
     s.seed = seed;
@@ -164,7 +202,7 @@ TEST(HunterGun, ABurstFiresThreeToSixShotsThreeTenthsOfASecondApart) {
     EXPECT_FLOAT_EQ(h.health()->currentHealth, 100.0f - 4.0f * static_cast<float>(shots.size()));
     EXPECT_EQ(gun->curFireSoundIndex, static_cast<int>(shots.size()) % 5);
   }
-  EXPECT_GT(bursts.size(), 1u);  // the shot count varies
+  EXPECT_EQ(bursts, everySize);  // three to six shots, six included
 }
 
 TEST(PlayerHealthTest, TwentyFiveBulletHitsKillAndTheFailureFollowsFourPlusOneAndAHalfSeconds) {

@@ -16,6 +16,7 @@ struct Point {
   float startDelay = 0.0f;
   float afterDead = 1.0f;
   bool single = false;
+  float yaw = 0.0f;  // the way the point faces
 };
 
 // A scene with `points` spawn points spread along x.
@@ -25,6 +26,7 @@ HuntSetup withPoints(HuntSetup s, std::vector<Point> points) {
     for (const Point& p : points) {
       Object* o = e.createObject("SpawnPoint");
       o->transform().setPosition({x, 0, 10});
+      o->transform().setRotation(Quat::fromEuler(0, p.yaw, 0));
       x += 5;
       o->addComponentWith<waveManager>([&](waveManager& w) {
         w.animals = {animalPath(p.kind)};
@@ -78,6 +80,22 @@ TEST(HuntSpawn, ThreeDeerPointsAtAnOnScreenLimitOfTwoNeverSpawnAFourthDeer) {
   EXPECT_EQ(spawnCount(h), 3u);
   EXPECT_EQ(h.level()->totalHunt[0].onScreenSpawnCount, 3);
   EXPECT_EQ(h.panelText(0), "Deer  3/3");
+}
+
+// A copy appears where its point stands, but unturned, whichever way the point faces.
+TEST(HuntSpawn, ACopyStandsAtItsPointUnturnedWhateverWayThePointFaces) {
+  HuntSetup s;
+  s.hunt = {need(AnimalType::zebra, 1)};
+  Point p{AnimalType::zebra};
+  p.yaw = 90.0f;
+  HuntScene h(withPoints(s, {p}));
+  h.seconds(0.5);
+  std::vector<Creature*> zebras = alive(h, AnimalType::zebra);
+  ASSERT_EQ(zebras.size(), 1u);
+  const Transform& t = zebras[0]->transform();
+  EXPECT_NEAR(t.position().x, 10.0f, 1e-4f);
+  EXPECT_NEAR(t.position().z, 10.0f, 1e-4f);
+  EXPECT_LT(angleBetween(t.rotation(), Quat::identity()), 0.5f);
 }
 
 TEST(HuntSpawn, ASingleInstancePointSpawnsOnceAndIsNeverReplaced) {

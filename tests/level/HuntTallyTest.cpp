@@ -230,6 +230,35 @@ TEST(LevelController, ATimedLevelShowsItsClockAndFailsOnceWhenTimeIsUp) {
   EXPECT_EQ(overs, 1u);
 }
 
+// Either dialog stops the clock for good: with time running again behind it
+// (a dialog button sets the time scale back to 1 before it leaves), the clock
+// neither counts nor redraws.
+TEST(LevelController, EitherDialogStopsTheClockEvenWithTimeRunningAgain) {
+  for (bool completes : {true, false}) {
+    SCOPED_TRACE(completes ? "completion" : "failure");
+    HuntSetup s;
+    s.hunt = {need(AnimalType::pig, 1)};
+    s.timed = true;
+    s.missionTime = 100.0f;
+    HuntScene h(s);
+    h.frames(1);
+    if (completes) {
+      HuntScene::kill(h.animal(AnimalType::pig, {3, 0, 3}));
+    } else {
+      h.health()->DamagePlayer(200);
+    }
+    h.seconds(completes ? 3.1 : 5.6);
+    ASSERT_TRUE((completes ? h.completeDialog : h.failDialog)->activeSelf());
+    ASSERT_EQ(h.e.timeScale(), 0.0);
+    h.e.setTimeScale(1.0);
+    const float left = h.level()->TotalMissionTime;
+    h.clockLabel->setText("kept");
+    h.seconds(5);
+    EXPECT_EQ(h.level()->TotalMissionTime, left);
+    EXPECT_EQ(h.clockLabel->text(), "kept");
+  }
+}
+
 TEST(LevelController, AnUntimedLevelLeavesItsClockLabelAlone) {
   HuntScene h(deerAndPig());
   h.seconds(3);

@@ -24,6 +24,7 @@
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/UrlOpener.h"
 #include "app/desktop/WorldRenderer.h"
+#include "menus/MainUIController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -85,26 +86,74 @@ std::optional<engine::Key> mapKey(SDL_Scancode sc) {
   }
 }
 
-// What Escape and the gamepad's Start press: resume when paused, else pause.
+// What Escape, the gamepad's Start and its B press, each list in order of
+// preference: the first control bound to one of them that the player could
+// tap (shown, clickable, nothing drawn over it) is tapped.
+//
+// Whatever covers the screen closes first: a popup, the daily calendar, the
+// quit question, the settings.
+constexpr std::initializer_list<const char*> kCloseCover = {
+    "GenericPopUp.ClosePopUp()", "DailyRewardsWindow.Close()", "MainUIController.NoBtnPressed()",
+    "MainUIController.OpenMenu(\"ExitSettings\")"};
+// In a level: resume when paused, else pause. A dialog or an offer over the
+// level covers these, so they are out of reach until it closes.
 constexpr std::initializer_list<const char*> kPauseOrResume = {
     "BaseUI.Resume()", "PauseMenuScript.closePauseBtnClick()", "InGameUIController.PauseMenu()",
     "PauseMenuScript.pauseBtnClick()"};
+// In the menus: the back button of the screen shown.
+constexpr std::initializer_list<const char*> kMenuBack = {"MainUIController.OpenMenu(\"MainMenu\")",
+                                                          "MainUIController.BackButtonPressed()",
+                                                          "MissionSelection.BackClicked()"};
 
-// Taps the first clickable button bound to the first of `operations` that any
-// button is bound to.
-void tapFirst(engine::Engine& eng, std::initializer_list<const char*> operations) {
+// The screen point at the centre of a button's rectangle.
+std::optional<engine::Vec2> centreOf(const engine::Button& b) {
+  auto* rect = b.object().getComponent<engine::RectLayout>();
+  auto* canvas = b.object().getComponentInParent<engine::Canvas>();
+  if (!rect || !canvas) return std::nullopt;
+  engine::Rect r = rect->worldRect();
+  return canvas->canvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+}
+
+bool reachable(engine::Engine& eng, engine::Button& b) {
+  if (!b.isClickable()) return false;
+  auto* ui = eng.findSystem<engine::UiSystem>();
+  std::optional<engine::Vec2> at = centreOf(b);
+  return ui && at && ui->buttonAt(*at) == &b;
+}
+
+bool tapFirstReachable(engine::Engine& eng, std::initializer_list<const char*> operations) {
+  const std::vector<engine::Button*> buttons = app::activeButtons(eng);
   for (const char* op : operations) {
-    if (engine::Button* b = app::clickableBoundTo(eng, op)) {
-      b->click();
-      return;
+    for (engine::Button* b : buttons) {
+      if (app::boundTo(*b, op) && reachable(eng, *b)) return b->click();
     }
   }
+  return false;
+}
+
+// The main menu has no back button of its own: back there is the navigator's
+// (which asks whether to quit), while the main menu is what the player sees.
+bool mainMenuBack(engine::Engine& eng) {
+  for (engine::Button* b : app::activeButtons(eng)) {
+    if (!app::boundTo(*b, "MainUIController.OpenMenu(\"QuitGamePanel\")") || !reachable(eng, *b))
+      continue;
+    if (auto* nav = eng.findObjectOfType<MainUIController>()) {
+      nav->BackButtonPressed();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool menuBack(engine::Engine& eng) {
+  return tapFirstReachable(eng, kCloseCover) || tapFirstReachable(eng, kMenuBack) ||
+         mainMenuBack(eng);
 }
 
 constexpr const char* kHelp =
     "W A S D / arrows  move      Shift  sprint      Space  jump\n"
     "F / E / click  attack      G  grenade      mouse drag  look around\n"
-    "Esc  cursor and pause      F1  this help      F3  frame stats";
+    "Esc  close, back, pause      F1  this help      F3  frame stats";
 
 class Host {
  public:
@@ -321,12 +370,11 @@ void Host::handle(const SDL_Event& e) {
       bool down = e.type == SDL_KEYDOWN;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F1) help_ = !help_;
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) stats_ = !stats_;
-      // G presses the level's grenade control and Escape its pause (or, while
-      // paused, resume) control, as a tap on them would.
+      // G presses the level's grenade control and Escape what covers the
+      // screen, the level's pause (or resume) or the menu's back, as a tap would.
       if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_G)
-        tapFirst(eng, {"GrenadeThrower.ThrowGrenade()"});
-      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
-        tapFirst(eng, kPauseOrResume);
+        tapFirstReachable(eng, {"GrenadeThrower.ThrowGrenade()"});
+      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) pressEscape(eng);
       if (e.key.repeat) break;
       if (auto k = mapKey(e.key.keysym.scancode)) input.setKey(*k, down);
       break;
@@ -417,6 +465,7 @@ void Host::handle(const SDL_Event& e) {
           break;
         case SDL_CONTROLLER_BUTTON_B:
           kit.setGamepadButton(engine::GamepadButton::East, down);
+          if (down) pressBack(eng);
           break;
         case SDL_CONTROLLER_BUTTON_X:
           kit.setGamepadButton(engine::GamepadButton::West, down);
@@ -435,7 +484,7 @@ void Host::handle(const SDL_Event& e) {
           break;
         case SDL_CONTROLLER_BUTTON_START:
           input.setKey(engine::Key::Escape, down);
-          if (down) tapFirst(eng, kPauseOrResume);
+          if (down) pressEscape(eng);
           break;
         default:
           break;
@@ -680,6 +729,15 @@ DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& option
   if (!displayAvailable()) return DesktopResult::NoDisplay;
   Host host(session, options, err);
   return host.run();
+}
+
+bool pressEscape(engine::Engine& engine) {
+  return tapFirstReachable(engine, kCloseCover) || tapFirstReachable(engine, kPauseOrResume) ||
+         menuBack(engine);
+}
+
+bool pressBack(engine::Engine& engine) {
+  return menuBack(engine);
 }
 
 }  // namespace savanna::desktop

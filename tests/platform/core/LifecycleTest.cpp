@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -282,6 +283,43 @@ TEST(Lifecycle, ALiveObjectLeavingADoomedTreeGetsItsLastHooks) {
   const int before = ticks;
   e.run(3, kFrame);
   EXPECT_EQ(ticks, before);
+}
+
+// A live object moved under a parent already marked for destruction is doomed
+// at that moment: none of its per-frame hooks runs again, not even later in
+// the frame in which it was moved; only its last two hooks follow.
+TEST(Lifecycle, AnObjectMovedUnderADoomedParentIsDoomedAtOnce) {
+  for (bool duringTheFrame : {false, true}) {
+    SCOPED_TRACE(duringTheFrame ? "moved by an earlier script's frame update"
+                                : "moved between frames");
+    HookLog log;
+    Engine e;
+    Object* parent = e.createObject("Parent");
+    auto* mover = e.createObject("Mover")->addComponent<Recorder>();
+    Object* child = e.createObject("Child");
+    auto* moved = child->addComponent<Recorder>(&log, "c");
+    moved->logPerFrame = true;
+    e.run(2, kFrame);
+    auto move = [&] {
+      e.destroy(parent);
+      child->setParent(parent);
+      EXPECT_TRUE(child->isDoomed());
+      log.push_back("moved");
+    };
+    log.clear();
+    if (duringTheFrame) {
+      mover->onFrameDo = [&](Recorder&) { move(); };
+    } else {
+      move();
+    }
+    Ref<Object> ref(child);
+    e.step(kFrame);
+    EXPECT_FALSE(ref);
+    // Its physics step may have run earlier in the frame; nothing after the move.
+    auto at = std::find(log.begin(), log.end(), "moved");
+    ASSERT_NE(at, log.end());
+    EXPECT_EQ(HookLog(at + 1, log.end()), (HookLog{"c:disable", "c:destroy"}));
+  }
 }
 
 TEST(Lifecycle, AScriptHeldBackBeforeItsFirstFrameStartsOnceItMayRun) {

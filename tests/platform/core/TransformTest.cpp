@@ -67,6 +67,29 @@ TEST(Transforms, WorldPositionsComposeEveryLevel) {
   }
 }
 
+// A parent that is both stretched and turned (a prop placed with a scale and a
+// heading): its child's offset is stretched along the parent's own axes first,
+// then turned with them.
+TEST(Transforms, AChildOfAStretchedAndTurnedParentIsPlacedInTheParentsFrame) {
+  Engine e;
+  Object* prop = e.createObject("Prop");
+  prop->transform().setLocalPosition({1, 2, 3});
+  prop->transform().setLocalEulerAngles({0, 90, 0});  // +z turns to +x, +x to -z
+  prop->transform().setLocalScale({2, 1, 3});
+  Object* child = e.createObject("Child", prop);
+  child->transform().setLocalPosition({1, 0, 1});
+  child->transform().setLocalEulerAngles({0, 90, 0});
+  // (1, 0, 1) stretched to (2, 0, 3), turned to (3, 0, -2), then moved by (1, 2, 3).
+  const Vec3 world{4, 2, 1};
+  expectNear(child->transform().position(), world, "position");
+  expectNear(prop->transform().transformPoint({1, 0, 1}), world, "transformPoint");
+  expectNear(prop->transform().inverseTransformPoint(world), {1, 0, 1}, "inverse");
+  expectSameRotation(child->transform().rotation(), Quat::fromEuler(0, 180, 0), "rotation");
+  // Three metres along world -z is the prop's turned x axis: 1.5 of its stretched units.
+  child->transform().setPosition({1, 2, 0});
+  expectNear(child->transform().localPosition(), {1.5f, 0, 0}, "setPosition back into the frame");
+}
+
 TEST(Transforms, WorldRotationsComposeAndSurviveAReparent) {
   Engine e;
   Object* parent = e.createObject("Parent");

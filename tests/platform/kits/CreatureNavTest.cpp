@@ -347,3 +347,38 @@ TEST(CreatureOnMesh, AKillNearbyStartlesOrAlertsTheOthers) {
   s.e.runFor(2.0, kFrame);
   EXPECT_GT(distance(close->transform().position(), victim->transform().position()), 15.0f);
 }
+
+// A body the game held still (as a hit stop does) and that then died, or was
+// put away, starts its next life free to walk and with no destination left
+// from the last one.
+TEST(CreatureOnMesh, ANewLifeStartsFreeOfAHoldAndOfTheOldDestination) {
+  for (bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed while held" : "put away while held");
+    Plain s;
+    makePlayer(s.e, {0, ground(0, -45), -45});  // out of sight
+    Creature* c = s.spawn(preyKind(), 0, 0);
+    s.e.runFor(0.2, kFrame);
+    NavMeshAgent* agent = c->agent();
+    ASSERT_TRUE(agent->setDestination({20, ground(20, 20), 20}));
+    s.e.runFor(0.5, kFrame);
+    agent->setStopped(true);
+    if (killed) {
+      c->damage(c->health() + 1);
+      EXPECT_FALSE(agent->isStopped()) << "death lets the hold go";
+      EXPECT_FALSE(agent->hasPath());
+    }
+    s.e.runFor(0.2, kFrame);
+    c->object().setActive(false);  // back in the pool
+    c->object().transform().setPosition({-20, ground(-20, 10), 10});
+    c->object().setActive(true);  // and out again elsewhere
+    EXPECT_FALSE(agent->isStopped());
+    EXPECT_FALSE(agent->hasPath());
+    const Vec3 start = c->transform().position();
+    float farthest = 0.0f;
+    for (int i = 0; i < 1000; ++i) {
+      s.e.step(kFrame);
+      farthest = std::max(farthest, flatDistance(c->transform().position(), start));
+    }
+    EXPECT_GT(farthest, 1.0f) << "it never walked in its new life";
+  }
+}
