@@ -5,6 +5,7 @@
 
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ViewOccluder.h"
 #include "platform/input/Input.h"
 #include "platform/kits/TouchField.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -81,8 +82,65 @@ void ThirdPersonOrbitCamBasic::onFrame() {
   // 6-7. Smoothed offsets, then the camera's place.
   smoothPivotOffset = engine::lerp(smoothPivotOffset, targetPivotOffset, smooth * dt);
   smoothCamOffset = engine::lerp(smoothCamOffset, noCollisionOffset, smooth * dt);
-  transform().setPosition(playerPos + camYRotation * smoothPivotOffset +
-                          aimRotation * smoothCamOffset);
+  const Vec3 wanted = playerPos + camYRotation * smoothPivotOffset + aimRotation * smoothCamOffset;
+
+  // 8. The smoothed place trails the clear offset and the search above steps
+  // half a metre at a time, so the eye could still rest in a prop or an
+  // animal that has just come between: it stops short of them at once.
+  const Vec3 eye = keepOut(raised, wanted);
+  transform().setPosition(eye);
+  fadeCovering(raised, eye, dt);
+}
+
+namespace {
+
+// The eye's own size: what it keeps from a surface, and the near plane's reach.
+constexpr float kEyeRadius = 0.3f;
+// A canopy met nearer the character than this is looked through, not pulled in before.
+constexpr float kNearestCanopyPull = 2.5f;
+// How opaque a canopy covering the view is drawn, and how fast it eases (per second).
+constexpr float kCoveringOpacity = 0.25f;
+constexpr float kFadeRate = 8.0f;
+
+}  // namespace
+
+bool ThirdPersonOrbitCamBasic::isOwn(const engine::Object& o) const {
+  return &o == &object() || (player && (&o == player.get() || o.isChildOf(*player)));
+}
+
+Vec3 ThirdPersonOrbitCamBasic::keepOut(Vec3 from, Vec3 wanted) {
+  const Vec3 way = wanted - from;
+  const float length = way.length();
+  if (length < 1e-4f) return wanted;
+  const Vec3 dir = way / length;
+  // Distances at which the eye, kEyeRadius round, touches what it meets.
+  float reach = length;
+  engine::PhysicsWorld::of(engine()).sphereCastAll(from, kEyeRadius, dir, hits_, length);
+  for (const engine::RaycastHit& hit : hits_) {
+    engine::Collider* c = hit.collider.get();
+    if (!c || c->isTrigger() || isOwn(c->object())) continue;
+    reach = hit.distance;
+    break;
+  }
+  for (engine::ViewOccluder* o : engine::ViewOccluder::all(engine())) {
+    // One the character stands in cannot be kept out of from here.
+    if (!o->object().activeInHierarchy() || isOwn(o->object()) || o->contains(from)) continue;
+    auto at = o->entry(from, wanted, kEyeRadius);
+    if (!at) continue;
+    const float distance = *at * length;
+    if (o->seeThrough && distance < kNearestCanopyPull) continue;
+    reach = std::min(reach, distance);
+  }
+  return from + dir * reach;
+}
+
+void ThirdPersonOrbitCamBasic::fadeCovering(Vec3 from, Vec3 eye, float dt) {
+  const float ease = std::min(1.0f, kFadeRate * dt);
+  for (engine::ViewOccluder* o : engine::ViewOccluder::all(engine())) {
+    if (!o->seeThrough || !o->object().activeInHierarchy()) continue;
+    const bool covering = o->contains(eye, kEyeRadius) || o->entry(eye, from).has_value();
+    o->opacity += ((covering ? kCoveringOpacity : 1.0f) - o->opacity) * ease;
+  }
 }
 
 bool ThirdPersonOrbitCamBasic::DoubleViewingPosCheck(Vec3 candidate, Vec3 offset, Vec3 raised) {

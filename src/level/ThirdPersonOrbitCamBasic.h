@@ -2,7 +2,9 @@
 // analog axes turn it around the character, it keeps the view clear of
 // obstacles by pulling in, and it smooths its offsets and field of view. It
 // follows the character where it is drawn (Rigidbody::renderedPosition), so
-// the view moves every frame whatever the frame rate.
+// the view moves every frame whatever the frame rate. Its eye never rests in
+// a collider or in a drawn body (a ViewOccluder) other than the character's,
+// and a canopy it cannot get out from behind is faded while it covers the view.
 #pragma once
 
 #include <string>
@@ -103,6 +105,15 @@ class ThirdPersonOrbitCamBasic : public engine::Script {
                                            engine::Vec3 raised);
   // Whether a sphere cast finds nothing but the character and triggers.
   [[nodiscard]] bool clearPath(engine::Vec3 from, engine::Vec3 to, float reach);
+  // Whether `o` is the followed character, part of it, or this camera.
+  [[nodiscard]] bool isOwn(const engine::Object& o) const;
+  // The eye on the way from `from` to `wanted`, short of the first collider
+  // or solid drawn body, and of a canopy unless it begins too near `from` to
+  // pull in before it.
+  [[nodiscard]] engine::Vec3 keepOut(engine::Vec3 from, engine::Vec3 wanted);
+  // Eases see-through occluders between `from` and `eye` (or round the eye)
+  // down, and the others back up.
+  void fadeCovering(engine::Vec3 from, engine::Vec3 eye, float dt);
 
   // Takes the offset and starting yaw from the character now in `player`.
   void TakeTarget();

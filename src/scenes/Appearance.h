@@ -1,5 +1,6 @@
 // What a renderer draws for an object: a creature or player character built
-// from the content's look data, or a prop. Plain data on the object.
+// from the content's look data, or a prop. Plain data on the object. A road
+// tile without a collider is drawn `scale` metres square.
 #pragma once
 
 #include <string>
@@ -21,7 +22,8 @@ class Appearance : public engine::Component {
     Terrain,
     Vehicle,
     Road,
-    Block
+    Block,
+    Flag  // a pole `scale` metres tall with its cloth, facing along the object's z
   };
 
   Kind kind = Kind::Creature;

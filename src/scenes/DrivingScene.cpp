@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "level/GamePlayScript.h"
 #include "level/PauseMenuScript.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/kits/TouchField.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/PrefStore.h"
 #include "scenes/Appearance.h"
@@ -24,6 +26,13 @@ namespace {
 using ui::Place;
 namespace color = ui::color;
 
+// The plain the layouts lie on: metres across, samples along each side.
+constexpr float kGroundSpan = 2400.0f;
+constexpr int kGroundGrid = 49;
+
+// Metres from the ground to the top of a finish flag's pole.
+constexpr float kFlagHeight = 5.0f;
+
 // Seconds the clock gives a layout: the road at 12 m/s and 20 s to spare.
 float clockFor(const content::DrivingLayout& l) {
   float length = 0.0f;
@@ -33,31 +42,58 @@ float clockFor(const content::DrivingLayout& l) {
   return std::round(length / 12.0f + 20.0f);
 }
 
+// A road surface tile: a square `width` across, drawn as a strip of road.
+engine::Object* roadTile(engine::Engine& e, engine::Object* parent, const std::string& name,
+                         engine::Vec3 local, float width) {
+  engine::Object* tile = e.createObject(name, parent);
+  tile->transform().setLocalPosition(local);
+  auto* look = tile->addComponent<Appearance>();
+  look->kind = Appearance::Kind::Road;
+  look->scale = width;
+  look->look.width = width;
+  return tile;
+}
+
+float headingOf(engine::Vec2 from, engine::Vec2 to) {
+  return std::atan2(to.x - from.x, to.y - from.y) * engine::kRad2Deg;
+}
+
 //   Level<n>
 //     Start        LayoutStart, facing the first leg of the road
-//     Road/Segment<i>
+//     Road/Segment<i>/Tile<k>   the road's surface, square tiles along each leg
+//     Road/Bend<i>              a tile on each bend, so its outer corner shows no gap
 //     Obstacles/Block<i>
 //     Finish       FinishLine
+//       FlagLeft, FlagRight     a flag on each side of the road's end
 engine::Object* buildLayout(engine::Engine& e, engine::Object* parent,
                             const content::DrivingLayout& l) {
   engine::Object* root = e.createObject(l.name, parent);
   engine::Object* start = e.createObject("Start", root);
   engine::Vec2 a = l.road[0], b = l.road[1];
-  float yaw = std::atan2(b.x - a.x, b.y - a.y) * engine::kRad2Deg;
   start->transform().setPosition({a.x, 0, a.y});
-  start->transform().setRotation(engine::Quat::fromEuler(0, yaw, 0));
+  start->transform().setRotation(engine::Quat::fromEuler(0, headingOf(a, b), 0));
   start->addComponentWith<LayoutStart>([&](LayoutStart& s) { s.levelTime = clockFor(l); });
   engine::Object* road = e.createObject("Road", root);
+  const float w = l.roadWidth;
   for (size_t i = 1; i < l.road.size(); ++i) {
     engine::Vec2 p = l.road[i - 1], q = l.road[i];
     engine::Object* seg = e.createObject("Segment" + std::to_string(i), road);
     seg->transform().setPosition({(p.x + q.x) * 0.5f, 0.01f, (p.y + q.y) * 0.5f});
-    seg->transform().setRotation(
-        engine::Quat::fromEuler(0, std::atan2(q.x - p.x, q.y - p.y) * engine::kRad2Deg, 0));
-    auto* look = seg->addComponent<Appearance>();
-    look->kind = Appearance::Kind::Road;
-    look->scale = std::hypot(q.x - p.x, q.y - p.y);
-    look->look.width = l.roadWidth;
+    seg->transform().setRotation(engine::Quat::fromEuler(0, headingOf(p, q), 0));
+    // Tiles overlap a little and end flush with the leg's ends.
+    const float length = std::hypot(q.x - p.x, q.y - p.y);
+    const int tiles = std::max(1, static_cast<int>(std::ceil(length / (w * 0.9f))));
+    const float first = tiles > 1 ? -0.5f * (length - w) : 0.0f;
+    const float step = tiles > 1 ? (length - w) / static_cast<float>(tiles - 1) : 0.0f;
+    for (int k = 0; k < tiles; ++k) {
+      roadTile(e, seg, "Tile" + std::to_string(k + 1), {0, 0, first + step * static_cast<float>(k)},
+               w);
+    }
+    if (i + 1 < l.road.size()) {
+      engine::Object* bend = roadTile(e, road, "Bend" + std::to_string(i), {q.x, 0.01f, q.y}, w);
+      float turn = std::remainder(headingOf(q, l.road[i + 1]) - headingOf(p, q), 360.0f);
+      bend->transform().setRotation(engine::Quat::fromEuler(0, headingOf(p, q) + turn * 0.5f, 0));
+    }
   }
   engine::Object* obstacles = e.createObject("Obstacles", root);
   for (size_t i = 0; i < l.obstacles.size(); ++i) {
@@ -68,8 +104,17 @@ engine::Object* buildLayout(engine::Engine& e, engine::Object* parent,
     block->addComponent<Appearance>()->kind = Appearance::Kind::Block;
   }
   engine::Object* finish = e.createObject("Finish", root);
-  finish->transform().setPosition({l.road.back().x, 0, l.road.back().y});
-  finish->addComponentWith<FinishLine>([&](FinishLine& f) { f.radius = l.roadWidth * 0.75f; });
+  engine::Vec2 end = l.road.back(), before = l.road[l.road.size() - 2];
+  finish->transform().setPosition({end.x, 0, end.y});
+  finish->transform().setRotation(engine::Quat::fromEuler(0, headingOf(before, end), 0));
+  finish->addComponentWith<FinishLine>([&](FinishLine& f) { f.radius = w * 0.75f; });
+  for (float side : {-1.0f, 1.0f}) {
+    engine::Object* flag = e.createObject(side < 0 ? "FlagLeft" : "FlagRight", finish);
+    flag->transform().setLocalPosition({side * (w * 0.5f + 1.0f), 0, 0});
+    auto* look = flag->addComponent<Appearance>();
+    look->kind = Appearance::Kind::Flag;
+    look->scale = kFlagHeight;
+  }
   return root;
 }
 
@@ -141,10 +186,14 @@ void buildDriving(engine::Engine& e) {
   engine::Image* bar =
       ui::bar(loading, "LoadingBar", Place::center(0, -40, 800, 28), color::kGold, 0);
 
+  // A flat plain under every layout, a grid the renderer shades as grassland.
   engine::Object* ground = e.createObject("Ground");
   ground->setTag("Terrain");
-  ground->transform().setPosition({0, -0.5f, 0});
-  ground->addComponent<engine::BoxCollider>()->setSize({5000, 1, 5000});
+  ground->transform().setPosition({-0.5f * kGroundSpan, 0, -0.5f * kGroundSpan});
+  ground->addComponent<engine::HeightfieldCollider>()->setHeights(
+      kGroundGrid, kGroundGrid,
+      std::vector<float>(static_cast<size_t>(kGroundGrid) * static_cast<size_t>(kGroundGrid), 0.0f),
+      kGroundSpan / (kGroundGrid - 1), kGroundSpan / (kGroundGrid - 1));
   ground->addComponent<Appearance>()->kind = Appearance::Kind::Terrain;
 
   engine::Object* jeep = e.createObject("Jeep");
@@ -166,13 +215,15 @@ void buildDriving(engine::Engine& e) {
   camObject->setTag(engine::Camera::kMainCameraTag);
   camObject->addComponent<engine::Camera>();
   auto* look = e.createObject("Look")->addComponent<engine::TouchField>();
-  camObject->addComponentWith<ThirdPersonOrbitCamBasic>([&](ThirdPersonOrbitCamBasic& o) {
-    o.player = jeep;
-    o.fieldTouch = look;
-    // Behind and above the jeep, so the road ahead shows over its roof.
-    o.pivotOffset = {0.0f, 1.2f, 0.0f};
-    o.camOffset = {0.0f, 2.0f, -9.0f};
-  });
+  auto* orbit =
+      camObject->addComponentWith<ThirdPersonOrbitCamBasic>([&](ThirdPersonOrbitCamBasic& o) {
+        o.player = jeep;
+        o.fieldTouch = look;
+        // Behind and above the jeep, so the road ahead shows over its roof.
+        o.pivotOffset = {0.0f, 1.2f, 0.0f};
+        o.camOffset = {0.0f, 2.0f, -9.0f};
+      });
+  camObject->addComponentWith<ChaseView>([&](ChaseView& c) { c.orbit = orbit; });
 
   engine::Object* levelObject = e.createObject("DrivingLevel");
   auto* level = levelObject->addComponentWith<GamePlayScript>([&](GamePlayScript& g) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "level/GamePlayScript.h"
+#include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
@@ -75,6 +76,14 @@ void FinishLine::onPhysicsStep() {
   if (d.length() > radius) return;
   reached_ = true;
   if (GamePlayScript* level = engine().findObjectOfType<GamePlayScript>()) level->showComplete();
+}
+
+void ChaseView::onFrame() {
+  ThirdPersonOrbitCamBasic* o = orbit.get();
+  if (!o || !o->player) return;
+  const float heading = o->player->transform().eulerAngles().y;
+  const float behind = std::remainder(heading - o->angleH, 360.0f);
+  o->angleH += behind * std::min(1.0f, swing * static_cast<float>(engine().deltaTime()));
 }
 
 void DrivingProgress::onCreate() {

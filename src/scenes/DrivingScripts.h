@@ -1,5 +1,5 @@
 // The small scripts of the driving mode: the vehicle's drive, the layout's
-// start point and finish line, and the driving progress (which layout the
+// start point and finish line, the chase view, and the driving progress (which layout the
 // next "GamePlay" load plays).
 #pragma once
 
@@ -11,7 +11,8 @@
 
 namespace savanna {
 class GamePlayScript;
-}
+class ThirdPersonOrbitCamBasic;
+}  // namespace savanna
 
 namespace savanna::scenes {
 
@@ -53,6 +54,17 @@ class FinishLine : public engine::Script {
 
  private:
   bool reached_ = false;
+};
+
+// Swings the orbit camera round behind the vehicle it follows, so the road
+// ahead stays in view; a look drag still turns it away for a moment.
+class ChaseView : public engine::Script {
+ public:
+  engine::Ref<ThirdPersonOrbitCamBasic> orbit;
+  float swing = 2.5f;  // share of the angle to the vehicle's heading closed per second
+
+ protected:
+  void onFrame() override;
 };
 
 // Which driving layout "GamePlay" plays: kept in the preference store, set on

@@ -30,6 +30,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ViewOccluder.h"
 #include "platform/kits/Minimap.h"
 #include "platform/kits/OffScreenIndicator.h"
 #include "platform/kits/Projectile.h"
@@ -129,6 +130,11 @@ engine::Object* buildCreature(engine::Engine& e, engine::Object* parent,
   body->setRadius(c.ai.radius);
   body->setHeight(height);
   body->setCenter({0, height * 0.5f, 0});
+  // The body as drawn, nose to tail, reaches well past the upright capsule.
+  auto* drawn = o->addComponent<engine::ViewOccluder>();
+  drawn->center = {0, height * 0.5f, 0};
+  drawn->halfSize = {std::max(c.look.width * 0.5f, c.ai.radius), height * 0.5f,
+                     std::max(c.look.length * 0.55f, c.ai.radius)};
   auto* agent = o->addComponent<engine::NavMeshAgent>();
   agent->setRadius(c.ai.radius);
   agent->setHeight(height);

@@ -1,9 +1,12 @@
 #include "scenes/LevelGroundBuilder.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ViewOccluder.h"
 #include "platform/kits/nav/NavigationSystem.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -59,6 +62,13 @@ void LevelGroundBuilder::onCreate() {
       trunk->setRadius(p.radius);
       trunk->setHeight(p.height);
       trunk->setCenter({0, p.height * 0.5f, 0});
+      // The crown is drawn from about 0.55 to 1.05 of the height (a little
+      // more or less per tree) and about 0.65 of it out from the trunk.
+      auto* crown = o->addComponent<engine::ViewOccluder>();
+      const float h = std::max(p.height, 3.0f);
+      crown->center = {0, h * 0.8f, 0};
+      crown->halfSize = {h * 0.65f, h * 0.25f, h * 0.65f};
+      crown->seeThrough = true;
     } else {
       auto* body = o->addComponent<engine::SphereCollider>();
       body->setRadius(p.radius);

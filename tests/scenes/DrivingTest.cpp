@@ -11,6 +11,7 @@
 #include "level/GamePlayScript.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
+#include "scenes/Appearance.h"
 #include "scenes/DrivingScripts.h"
 
 namespace scenestest {
@@ -172,6 +173,118 @@ TEST(Driving, EveryShippedLayoutIsDrivenToItsFlagBeforeTheClockRunsOut) {
         << d.jeep->transform().position().z << " after " << driven << " s";
     EXPECT_FALSE(d.g.find("DrivingHUD/FailDialog"));
     EXPECT_EQ(d.g.errors(), "");
+  }
+}
+
+// Distance from `p` to the road's centre line.
+float offRoad(const savanna::content::DrivingLayout& l, Vec2 p) {
+  float best = 1e9f;
+  for (size_t i = 1; i < l.road.size(); ++i) {
+    Vec2 a = l.road[i - 1], ab = l.road[i] - a;
+    float t = std::clamp(dot(p - a, ab) / dot(ab, ab), 0.0f, 1.0f);
+    best = std::min(best, (p - (a + ab * t)).length());
+  }
+  return best;
+}
+
+// What the renderer is given for a layout: a road surface along the whole
+// route and no wider than it, and a flag either side of its end, clear of it.
+TEST(Driving, EveryLayoutShowsItsRoadFromStartToFlag) {
+  const auto& layouts = shippedContent().driving;
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    const savanna::content::DrivingLayout& l = layouts[i];
+    SCOPED_TRACE(l.name);
+    Drive d(static_cast<int>(i));
+    engine::Object* layout = d.g.find(l.name);
+    ASSERT_TRUE(layout);
+    std::vector<const engine::Object*> tiles, flags;
+    for (auto* a : d.g.e.findObjectsOfType<savanna::scenes::Appearance>()) {
+      if (!a->object().isChildOf(*layout)) continue;
+      if (a->kind == savanna::scenes::Appearance::Kind::Road) tiles.push_back(&a->object());
+      if (a->kind == savanna::scenes::Appearance::Kind::Flag) flags.push_back(&a->object());
+    }
+    const float w = l.roadWidth;
+    auto onATile = [&](Vec2 p) {
+      for (const engine::Object* t : tiles) {
+        float half = t->getComponent<savanna::scenes::Appearance>()->scale * 0.5f + 0.01f;
+        Vec3 local = t->transform().inverseTransformPoint({p.x, 0.0f, p.y});
+        if (std::fabs(local.x) <= half && std::fabs(local.z) <= half) return true;
+      }
+      return false;
+    };
+    for (size_t k = 1; k < l.road.size(); ++k) {
+      Vec2 a = l.road[k - 1], b = l.road[k], along = (b - a).normalized();
+      Vec2 side{along.y, -along.x};
+      for (float s = 0.0f; s <= (b - a).length(); s += 1.0f)
+        for (float across : {-0.45f * w, 0.0f, 0.45f * w})
+          ASSERT_TRUE(onATile(a + along * s + side * across))
+              << "a gap " << s << " m into leg " << k;
+    }
+    for (const engine::Object* t : tiles) {
+      float half = t->getComponent<savanna::scenes::Appearance>()->scale * 0.5f;
+      for (Vec3 corner :
+           {Vec3{half, 0, half}, Vec3{-half, 0, half}, Vec3{half, 0, -half}, Vec3{-half, 0, -half}})
+        EXPECT_LE(offRoad(l, flat(t->transform().transformPoint(corner))), 0.75f * w) << t->path();
+    }
+    ASSERT_EQ(flags.size(), 2u);
+    Vec2 end = l.road.back();
+    for (const engine::Object* f : flags) {
+      Vec2 at = flat(f->transform().position());
+      EXPECT_LT((at - end).length(), w) << f->path();
+      EXPECT_GT(offRoad(l, at), 0.5f * w + 0.5f) << f->path() << " stands on the road";
+      EXPECT_GE(f->getComponent<savanna::scenes::Appearance>()->scale, 3.0f);
+    }
+  }
+}
+
+// The view swings round behind the jeep after a turn, so the road ahead shows.
+TEST(Driving, TheCameraComesRoundBehindTheJeepAfterATurn) {
+  Drive d;
+  engine::Object* cam = d.g.find("Main Camera");
+  ASSERT_TRUE(d.jeep && cam);
+  d.axes(0.5f, 1.0f);
+  d.g.frames(120);
+  d.axes(0.5f, 0.0f);
+  d.g.frames(120);
+  const float turned =
+      std::remainder(headingOf(*d.jeep) - headingOf(*d.g.find("Level1/Start")), 360.0f);
+  EXPECT_GT(turned, 60.0f);
+  EXPECT_NEAR(std::remainder(headingOf(*cam) - headingOf(*d.jeep), 360.0f), 0.0f, 5.0f);
+  Vec3 back = d.jeep->transform().position() - cam->transform().position();
+  EXPECT_NEAR(
+      std::remainder(std::atan2(back.x, back.z) * engine::kRad2Deg - headingOf(*d.jeep), 360.0f),
+      0.0f, 5.0f);
+}
+
+// The clock running out and the flag reached close together: whichever
+// dialog comes first stays, and the other never shows, not even once game
+// time runs again.
+TEST(Driving, TheFirstOfTheFailureAndTheCompletionWins) {
+  const struct {
+    const char* name;
+    float flagAfter;  // seconds from the clock running out to the jeep reaching the flag
+    bool completes;
+  } cases[] = {
+      {"time out, then the flag", 0.5f, false},
+      {"the flag, then time out", -0.5f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive d;
+    ASSERT_TRUE(d.jeep && d.level);
+    Vec3 flag = d.g.find("Level1/Finish")->transform().position();
+    // The clock stops counting once it is below 0.
+    while (d.level->levelTime > std::max(0.0f, -c.flagAfter)) d.g.frames(1);
+    if (c.flagAfter > 0.0f) d.g.frames(static_cast<int>(c.flagAfter / kStep));
+    d.jeep->getComponent<engine::Rigidbody>()->setPosition({flag.x, 0.6f, flag.z});
+    d.g.frames(180);
+    EXPECT_EQ(d.g.e.timeScale(), 0.0);
+    d.g.e.setTimeScale(1.0);
+    d.g.frames(180);
+    EXPECT_EQ(d.g.find("DrivingHUD/CompleteDialog") != nullptr, c.completes);
+    EXPECT_EQ(d.g.find("DrivingHUD/FailDialog") != nullptr, !c.completes);
+    EXPECT_EQ(d.level->isMissionComplete, c.completes);
+    EXPECT_EQ(d.level->isGameOver, !c.completes);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/ViewOccluder.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -99,6 +100,13 @@ float sunlight() {
 #endif
 }
 void main() {
+#if !defined(UNLIT) && !defined(WATER)
+  // A part drawn see-through (a canopy over the view) leaves out that share of
+  // its pixels, spread evenly over the screen.
+  if (vColor.a < 0.99 &&
+      fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) > vColor.a)
+    discard;
+#endif
   vec3 toEye = uEye - vWorld;
   vec3 c = vColor.rgb;
 #ifndef UNLIT
@@ -589,19 +597,23 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
     case PropKind::Tree: {
       float h = std::max(size.y, 3.0f) * s;
       add(kCylinder, Mat4::trs(base, yaw, {0.35f * s, h * 0.75f, 0.35f * s}), hexColor(0x5A4632));
-      // A wide, flat-topped crown of foliage clumps in two layers.
+      // A wide, flat-topped crown of foliage clumps in two layers, see-through
+      // as far as the camera has faded it.
       const Vec3 crown = base + Vec3{0, h * 0.72f, 0};
+      auto* view = o.getComponent<engine::ViewOccluder>();
+      const float opacity = view ? view->opacity : 1.0f;
       const float w = h * 1.1f;
       for (int i = 0; i < 5; ++i) {
         float a = static_cast<float>(i) * 1.2566f + static_cast<float>(o.id() % 7);
         Vec3 at = crown + Vec3{std::cos(a) * w * 0.3f, 0, std::sin(a) * w * 0.3f};
         float k = 0.45f + 0.1f * hashNoise(static_cast<int>(o.id()), i);
-        add(kClump, Mat4::trs(at, yaw, {w * k, h * 0.16f, w * k}), hexColor(0x6E8B3D));
+        add(kClump, Mat4::trs(at, yaw, {w * k, h * 0.16f, w * k}), hexColor(0x6E8B3D, opacity));
       }
       for (int i = 0; i < 3; ++i) {
         float a = static_cast<float>(i) * 2.094f + 0.5f;
         Vec3 at = crown + Vec3{std::cos(a) * w * 0.14f, h * 0.11f, std::sin(a) * w * 0.14f};
-        add(kClump, Mat4::trs(at, yaw, {w * 0.42f, h * 0.14f, w * 0.42f}), hexColor(0x58702F));
+        add(kClump, Mat4::trs(at, yaw, {w * 0.42f, h * 0.14f, w * 0.42f}),
+            hexColor(0x58702F, opacity));
       }
       break;
     }
@@ -1046,6 +1058,15 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         add(kBox, Mat4::trs(col ? col->bounds().center : at, o.transform().rotation(), size),
             hexColor(0x9A8F7E));
         break;
+      case scenes::Appearance::Kind::Flag: {  // a white pole, a red cloth at its top
+        const Quat r = o.transform().rotation();
+        add(kCylinder, Mat4::trs(at, r, {0.14f, a->scale, 0.14f}), hexColor(0xEDE7DC));
+        add(kBox,
+            Mat4::trs(at + r * Vec3{0, a->scale * 0.86f, 0.75f}, r,
+                      {0.05f, a->scale * 0.24f, 1.5f}),
+            hexColor(0xC8392B));
+        break;
+      }
       case scenes::Appearance::Kind::Terrain:
         break;  // drawn from its heightfield
     }
