@@ -9,6 +9,7 @@
 #include "app/GameSession.h"
 #include "app/GameState.h"
 #include "app/Hierarchy.h"
+#include "app/Monkey.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
@@ -183,6 +184,26 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     return json{{"ok", true}, {"frames", frames}, {"frame", eng.frameCount()}};
   }
   if (command == "wait-for") return waitFor(rest);
+  if (command == "monkey") {
+    std::string_view countArg = nextWord(rest);
+    std::string_view seedArg = nextWord(rest);
+    if (!rest.empty()) return extra(command, rest);
+    long long count = 0;
+    uint64_t seed = 1;
+    if (!parseInt(countArg, count) || count < 0 || count > Monkey::kMaxActions)
+      return fail("monkey: expected an action count from 0 to " +
+                  std::to_string(Monkey::kMaxActions) + ", got " + inQuotes(countArg));
+    if (!seedArg.empty()) {
+      auto [p, ec] = std::from_chars(seedArg.data(), seedArg.data() + seedArg.size(), seed);
+      if (ec != std::errc() || p != seedArg.data() + seedArg.size())
+        return fail("monkey: expected a whole number as the seed, got " + inQuotes(seedArg));
+    }
+    const bool wasOn = botOn_;
+    botOn_ = false;
+    json answer = Monkey(session_, *this, seed).run(count);
+    botOn_ = wasOn;
+    return answer;
+  }
   if (command == "tap" || command == "tap-label" || command == "tap-action")
     return tapButton(command, rest);
   if (command == "axis") {
@@ -292,9 +313,10 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     s["ok"] = true;
     return s;
   }
-  return fail("unknown command " + inQuotes(command) +
-              " (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
-              "hold, key, drag, online, autoplay, scene, text, dump, prefs, events, state)");
+  return fail(
+      "unknown command " + inQuotes(command) +
+      " (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
+      "hold, key, drag, online, autoplay, monkey, scene, text, dump, prefs, events, state)");
 }
 
 json Driver::waitFor(std::string_view rest) {
