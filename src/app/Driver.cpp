@@ -80,10 +80,11 @@ json extra(const std::string& command, std::string_view rest) {
 }
 
 // Seconds as whole frames, within the driver's cap; false when out of range.
-bool secondsToFrames(double seconds, long long& frames) {
-  if (!(seconds >= 0) || seconds > Driver::kMaxSeconds) return false;
+bool secondsToFrames(double seconds, long long maxFrames, long long& frames) {
+  if (!(seconds >= 0) || seconds > static_cast<double>(maxFrames) * GameSession::kFrameStep)
+    return false;
   frames = std::llround(seconds / GameSession::kFrameStep);
-  return frames <= Driver::kMaxFrames;
+  return frames <= maxFrames;
 }
 
 bool onOff(std::string_view word, bool& out) {
@@ -173,11 +174,11 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     long long frames = 0;
     if (command == "wait") {
       double seconds = 0;
-      if (!parseDouble(arg, seconds) || !secondsToFrames(seconds, frames))
-        return fail("wait: expected a number of seconds from 0 to " + json(kMaxSeconds).dump() +
+      if (!parseDouble(arg, seconds) || !secondsToFrames(seconds, maxFrames_, frames))
+        return fail("wait: expected a number of seconds from 0 to " + json(maxSeconds()).dump() +
                     ", got " + inQuotes(arg));
-    } else if (!parseInt(arg, frames) || frames < 0 || frames > kMaxFrames) {
-      return fail("frames: expected a frame count from 0 to " + std::to_string(kMaxFrames) +
+    } else if (!parseInt(arg, frames) || frames < 0 || frames > maxFrames_) {
+      return fail("frames: expected a frame count from 0 to " + std::to_string(maxFrames_) +
                   ", got " + inQuotes(arg));
     }
     for (long long i = 0; i < frames && !session_.quitRequested(); ++i) frame();
@@ -190,9 +191,9 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     if (!rest.empty()) return extra(command, rest);
     long long count = 0;
     uint64_t seed = 1;
-    if (!parseInt(countArg, count) || count < 0 || count > Monkey::kMaxActions)
-      return fail("monkey: expected an action count from 0 to " +
-                  std::to_string(Monkey::kMaxActions) + ", got " + inQuotes(countArg));
+    if (!parseInt(countArg, count) || count < 0 || count > maxActions_)
+      return fail("monkey: expected an action count from 0 to " + std::to_string(maxActions_) +
+                  ", got " + inQuotes(countArg));
     if (!seedArg.empty()) {
       auto [p, ec] = std::from_chars(seedArg.data(), seedArg.data() + seedArg.size(), seed);
       if (ec != std::errc() || p != seedArg.data() + seedArg.size())
@@ -329,8 +330,8 @@ json Driver::waitFor(std::string_view rest) {
     double t = 0;
     long long frames = 0;
     if (parseDouble(args.substr(lastSpace + 1), t)) {
-      if (!secondsToFrames(t, frames))
-        return fail("wait-for: the timeout must be from 0 to " + json(kMaxSeconds).dump() + " s");
+      if (!secondsToFrames(t, maxFrames_, frames))
+        return fail("wait-for: the timeout must be from 0 to " + json(maxSeconds()).dump() + " s");
       timeout = t;
       args = trim(args.substr(0, lastSpace));
     }

@@ -19,9 +19,6 @@ class GameSession;
 
 class Monkey {
  public:
-  // The most actions one `monkey` command may ask for.
-  static constexpr long long kMaxActions = 10'000'000;
-
   Monkey(GameSession& session, Driver& driver, uint64_t seed);
 
   // Performs up to `actions` actions; the answer tells how many were done,
