@@ -31,7 +31,7 @@ send() {  # command -> answer line
 
 send "scene" >/dev/null
 launch=$(rss "$pid")
-send "autoplay on" >/dev/null
+send "autoplay on 1000000" >/dev/null
 start_time=$(date +%s.%N)
 first=0
 last=0

@@ -24,7 +24,7 @@ struct Game {
 
 Game start() {
   {
-    static savanna::engine::Log::Capture quiet;
+    static engine::Log::Capture quiet;
     savanna::app::SessionOptions o;
     o.memoryStore = true;
     o.contentDir = SAVANNA_SOURCE_CONTENT_DIR;
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!a["ok"].get<bool>()) {
       mustHold(a.contains("error") && a["error"].is_string(), "a failure without an error", line,
                a);
-      mustHold(a["error"].get<std::string>().size() < 2000, "an error that echoes too much",
-               line, a);
+      mustHold(a["error"].get<std::string>().size() < 2000, "an error that echoes too much", line,
+               a);
     }
     if (g.session->quitRequested()) break;  // the quit confirmation was tapped
   }

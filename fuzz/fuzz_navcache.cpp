@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(bytes.data() + 16, &h, 8);
   }
   std::string error;
-  auto mesh = savanna::engine::NavMesh::deserialize(bytes, &error);
+  auto mesh = engine::NavMesh::deserialize(bytes, &error);
   if (!mesh) return 0;
-  using savanna::engine::Vec3;
+  using engine::Vec3;
   const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
   const Vec3 mid{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
   std::vector<Vec3> corners;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)mesh->raycast(lo, hi);
   (void)mesh->heightAt(mid, {2, 50, 2});
   (void)mesh->isOnMesh(mid, 0.5f, 1.0f);
-  savanna::engine::Random rng(7);
+  engine::Random rng(7);
   (void)mesh->randomPointAround(mid, 20.0f, rng);
   (void)mesh->serialize();
   return 0;

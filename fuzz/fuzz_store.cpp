@@ -29,7 +29,7 @@ std::string_view field(std::string_view& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static savanna::engine::Log::Capture quiet;
+  static engine::Log::Capture quiet;
   static const fs::path dir =
       fs::temp_directory_path() / ("savanna-fuzz-store-" + std::to_string(::getpid()));
   std::error_code ec;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string schema =
         "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT "
         "NULL, value NOT NULL); PRAGMA user_version=" +
-        std::to_string(savanna::engine::SqlitePrefStore::kSchemaVersion);
+        std::to_string(engine::SqlitePrefStore::kSchemaVersion);
     sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* put = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?, ?, ?)", -1, &put, nullptr);
@@ -58,23 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       switch (type % 4) {
         case 0: {
           int64_t v = 0;
-          std::memcpy(&v, value.data(), std::min(value.size(), sizeof(v)));
+          if (!value.empty()) std::memcpy(&v, value.data(), std::min(value.size(), sizeof(v)));
           sqlite3_bind_int64(put, 3, v);
           break;
         }
         case 1: {
           double v = 0;
-          std::memcpy(&v, value.data(), std::min(value.size(), sizeof(v)));
+          if (!value.empty()) std::memcpy(&v, value.data(), std::min(value.size(), sizeof(v)));
           sqlite3_bind_double(put, 3, v);
           break;
         }
         case 2:
-          sqlite3_bind_text(put, 3, value.data(), static_cast<int>(value.size()),
-                            SQLITE_TRANSIENT);
+          sqlite3_bind_text(put, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
           break;
         default:
-          sqlite3_bind_blob(put, 3, value.data(), static_cast<int>(value.size()),
-                            SQLITE_TRANSIENT);
+          sqlite3_bind_blob(put, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
       }
       sqlite3_step(put);
       sqlite3_reset(put);
@@ -82,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sqlite3_finalize(put);
     sqlite3_close(db);
   }
-  if (auto store = savanna::engine::SqlitePrefStore::open(dir)) {
+  if (auto store = engine::SqlitePrefStore::open(dir)) {
     for (const auto& e : store->entries()) {
       (void)store->getInt(e.key, -1);
       (void)store->getFloat(e.key, -1.0f);

@@ -269,7 +269,20 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
   }
   if (command == "autoplay") {
     bool on = false;
-    if (!onOff(trim(rest), on)) return fail("autoplay: expected on|off");
+    std::string_view word = nextWord(rest);
+    std::string_view levelsArg = nextWord(rest);
+    long long levels = 0;
+    if (!onOff(word, on) || !rest.empty() ||
+        (!levelsArg.empty() &&
+         (!on || !parseInt(levelsArg, levels) || levels < 1 || levels > kMaxFrames)))
+      return fail("autoplay: expected on [LEVELS] (1 to " + std::to_string(kMaxFrames) +
+                  ") or off");
+    // A count of levels starts a new bot that plays that many before it rests.
+    if (levels > 0) {
+      bot_->release();
+      bot_ = std::make_unique<AutoplayBot>(
+          session_, AutoplayBot::Options{0, static_cast<int>(levels)}, AutoplayBot::Reporter{});
+    }
     botOn_ = on;
     if (!on) bot_->release();
     return json{{"ok", true}, {"autoplay", on}};

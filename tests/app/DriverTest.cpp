@@ -139,6 +139,9 @@ TEST_F(DriverTest, OutOfRangeNumbersAndExtraWordsAreRefused) {
       {"drag 1 2 3", "expected DX DY"},
       {"scene now", "unexpected \"now\""},
       {"online on off", "expected on|off"},
+      {"autoplay on 0", "expected on [LEVELS]"},
+      {"autoplay off 3", "expected on [LEVELS]"},
+      {"autoplay on 5 more", "expected on [LEVELS]"},
       {"tap " + huge, "... (1000000 bytes)"},
       {huge, "... (1000000 bytes)"},
   };
