@@ -51,8 +51,8 @@ verdict=met
 [ "$last" -le "$limit" ] || verdict=MISSED
 printf 'RSS at launch %d kB, after the first %d simulated minutes %d kB, at the end %d kB\n' \
   "$launch" "$((step / 60))" "$first" "$last"
-printf 'soak, %s simulated minutes in %s s: RSS start %d kB end %d kB (goal: end <= %d kB) %s\n' \
-  "$((hours * step / 60))" "$elapsed" "$first" "$last" "$limit" "$verdict"
+printf 'soak, resident memory after %s simulated minutes (%s s): %d kB (start %d kB; goal: end <= %d kB) %s\n' \
+  "$((hours * step / 60))" "$elapsed" "$last" "$first" "$limit" "$verdict"
 exec {GAME[1]}>&-
 wait "$pid" 2>/dev/null || true
 pid=

@@ -52,6 +52,7 @@ for t in "${targets[@]}"; do
       status=1
     fi
   fi
+  before=$(ls "$build/crashes" | grep -c "^$t-" || true)
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   log="$build/$t.log"
@@ -62,7 +63,7 @@ for t in "${targets[@]}"; do
   rc=$?
   set -e
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  crashes=$(ls "$build/crashes" | grep -c "^$t-" || true)
+  crashes=$(($(ls "$build/crashes" | grep -c "^$t-" || true) - before))
   note=""
   if [ $rc -ne 0 ]; then
     status=1
