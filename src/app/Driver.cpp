@@ -9,6 +9,7 @@
 #include "app/GameSession.h"
 #include "app/GameState.h"
 #include "app/Hierarchy.h"
+#include "app/Monkey.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
@@ -79,10 +80,11 @@ json extra(const std::string& command, std::string_view rest) {
 }
 
 // Seconds as whole frames, within the driver's cap; false when out of range.
-bool secondsToFrames(double seconds, long long& frames) {
-  if (!(seconds >= 0) || seconds > Driver::kMaxSeconds) return false;
+bool secondsToFrames(double seconds, long long maxFrames, long long& frames) {
+  if (!(seconds >= 0) || seconds > static_cast<double>(maxFrames) * GameSession::kFrameStep)
+    return false;
   frames = std::llround(seconds / GameSession::kFrameStep);
-  return frames <= Driver::kMaxFrames;
+  return frames <= maxFrames;
 }
 
 bool onOff(std::string_view word, bool& out) {
@@ -172,17 +174,37 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     long long frames = 0;
     if (command == "wait") {
       double seconds = 0;
-      if (!parseDouble(arg, seconds) || !secondsToFrames(seconds, frames))
-        return fail("wait: expected a number of seconds from 0 to " + json(kMaxSeconds).dump() +
+      if (!parseDouble(arg, seconds) || !secondsToFrames(seconds, maxFrames_, frames))
+        return fail("wait: expected a number of seconds from 0 to " + json(maxSeconds()).dump() +
                     ", got " + inQuotes(arg));
-    } else if (!parseInt(arg, frames) || frames < 0 || frames > kMaxFrames) {
-      return fail("frames: expected a frame count from 0 to " + std::to_string(kMaxFrames) +
+    } else if (!parseInt(arg, frames) || frames < 0 || frames > maxFrames_) {
+      return fail("frames: expected a frame count from 0 to " + std::to_string(maxFrames_) +
                   ", got " + inQuotes(arg));
     }
     for (long long i = 0; i < frames && !session_.quitRequested(); ++i) frame();
     return json{{"ok", true}, {"frames", frames}, {"frame", eng.frameCount()}};
   }
   if (command == "wait-for") return waitFor(rest);
+  if (command == "monkey") {
+    std::string_view countArg = nextWord(rest);
+    std::string_view seedArg = nextWord(rest);
+    if (!rest.empty()) return extra(command, rest);
+    long long count = 0;
+    uint64_t seed = 1;
+    if (!parseInt(countArg, count) || count < 0 || count > maxActions_)
+      return fail("monkey: expected an action count from 0 to " + std::to_string(maxActions_) +
+                  ", got " + inQuotes(countArg));
+    if (!seedArg.empty()) {
+      auto [p, ec] = std::from_chars(seedArg.data(), seedArg.data() + seedArg.size(), seed);
+      if (ec != std::errc() || p != seedArg.data() + seedArg.size())
+        return fail("monkey: expected a whole number as the seed, got " + inQuotes(seedArg));
+    }
+    const bool wasOn = botOn_;
+    botOn_ = false;
+    json answer = Monkey(session_, *this, seed).run(count);
+    botOn_ = wasOn;
+    return answer;
+  }
   if (command == "tap" || command == "tap-label" || command == "tap-action")
     return tapButton(command, rest);
   if (command == "axis") {
@@ -247,7 +269,20 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
   }
   if (command == "autoplay") {
     bool on = false;
-    if (!onOff(trim(rest), on)) return fail("autoplay: expected on|off");
+    std::string_view word = nextWord(rest);
+    std::string_view levelsArg = nextWord(rest);
+    long long levels = 0;
+    if (!onOff(word, on) || !rest.empty() ||
+        (!levelsArg.empty() &&
+         (!on || !parseInt(levelsArg, levels) || levels < 1 || levels > kMaxFrames)))
+      return fail("autoplay: expected on [LEVELS] (1 to " + std::to_string(kMaxFrames) +
+                  ") or off");
+    // A count of levels starts a new bot that plays that many before it rests.
+    if (levels > 0) {
+      bot_->release();
+      bot_ = std::make_unique<AutoplayBot>(
+          session_, AutoplayBot::Options{0, static_cast<int>(levels)}, AutoplayBot::Reporter{});
+    }
     botOn_ = on;
     if (!on) bot_->release();
     return json{{"ok", true}, {"autoplay", on}};
@@ -292,9 +327,10 @@ json Driver::dispatch(const std::string& command, std::string_view rest) {
     s["ok"] = true;
     return s;
   }
-  return fail("unknown command " + inQuotes(command) +
-              " (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
-              "hold, key, drag, online, autoplay, scene, text, dump, prefs, events, state)");
+  return fail(
+      "unknown command " + inQuotes(command) +
+      " (commands: wait, frames, wait-for, tap, tap-label, tap-action, axis, press, "
+      "hold, key, drag, online, autoplay, monkey, scene, text, dump, prefs, events, state)");
 }
 
 json Driver::waitFor(std::string_view rest) {
@@ -307,8 +343,8 @@ json Driver::waitFor(std::string_view rest) {
     double t = 0;
     long long frames = 0;
     if (parseDouble(args.substr(lastSpace + 1), t)) {
-      if (!secondsToFrames(t, frames))
-        return fail("wait-for: the timeout must be from 0 to " + json(kMaxSeconds).dump() + " s");
+      if (!secondsToFrames(t, maxFrames_, frames))
+        return fail("wait-for: the timeout must be from 0 to " + json(maxSeconds()).dump() + " s");
       timeout = t;
       args = trim(args.substr(0, lastSpace));
     }

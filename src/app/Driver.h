@@ -3,6 +3,7 @@
 // the README ("Automation driver").
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -25,6 +26,8 @@ class Driver {
   static constexpr int kMaxDrag = 10'000;
   static constexpr size_t kMaxLine = 64 * 1024;
   static constexpr size_t kMaxEcho = 120;
+  // The most actions one `monkey` run may take.
+  static constexpr long long kMaxMonkeyActions = 10'000'000;
 
   explicit Driver(GameSession& session);
   ~Driver();
@@ -40,14 +43,24 @@ class Driver {
   // One frame of the game, with the bot's input first when it is on.
   void frame();
 
+  // Lowers the caps on waits and monkey runs (a fuzzer keeps each input quick).
+  void limit(long long maxFrames, long long maxActions) {
+    maxFrames_ = std::min(maxFrames, kMaxFrames);
+    maxActions_ = std::min(maxActions, kMaxMonkeyActions);
+  }
+
  private:
   nlohmann::json dispatch(const std::string& command, std::string_view rest);
   nlohmann::json waitFor(std::string_view rest);
   nlohmann::json tapButton(std::string_view how, std::string_view what);
 
+  [[nodiscard]] double maxSeconds() const { return static_cast<double>(maxFrames_) / 60.0; }
+
   GameSession& session_;
   std::unique_ptr<AutoplayBot> bot_;
   bool botOn_ = false;
+  long long maxFrames_ = kMaxFrames;
+  long long maxActions_ = kMaxMonkeyActions;
 };
 
 }  // namespace savanna::app

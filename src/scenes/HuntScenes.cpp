@@ -575,13 +575,16 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
       [&](OffScreenController& o) { o.offScreenIndicator = indicator; });
 
   engine::Object* controller = e.createObject("GameManager");
-  auto* inGameUi = controller->addComponentWith<InGameUIController>([&](InGameUIController& u) {
-    u.Canvas_Ref = hud.canvas;
-    u.VideoPanelRoot = videoRoot;
-    u.GrenadeVideoPanel = offerPanel;
-    u.VideoNotAvaiblePanel = notAvailable;
-    u.VideoSuccessfulPanle = success;
-  });
+  // Bindings are copied in by name: not every compiler lets a lambda capture them.
+  auto* inGameUi = controller->addComponentWith<InGameUIController>(
+      [&, offerPanel = offerPanel, notAvailable = notAvailable,
+       success = success](InGameUIController& u) {
+        u.Canvas_Ref = hud.canvas;
+        u.VideoPanelRoot = videoRoot;
+        u.GrenadeVideoPanel = offerPanel;
+        u.VideoNotAvaiblePanel = notAvailable;
+        u.VideoSuccessfulPanle = success;
+      });
   engine::Object* playerRoot = e.createObject("Players");
   std::vector<engine::Ref<engine::Object>> players;
   for (const content::Gun& g : c.characters.guns) {

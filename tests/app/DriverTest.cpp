@@ -7,11 +7,13 @@
 
 #include "app/DataDir.h"
 #include "app/Driver.h"
+#include "app/GameContent.h"
 #include "app/GameSession.h"
 #include "app/Hierarchy.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -137,6 +139,9 @@ TEST_F(DriverTest, OutOfRangeNumbersAndExtraWordsAreRefused) {
       {"drag 1 2 3", "expected DX DY"},
       {"scene now", "unexpected \"now\""},
       {"online on off", "expected on|off"},
+      {"autoplay on 0", "expected on [LEVELS]"},
+      {"autoplay off 3", "expected on [LEVELS]"},
+      {"autoplay on 5 more", "expected on [LEVELS]"},
       {"tap " + huge, "... (1000000 bytes)"},
       {huge, "... (1000000 bytes)"},
   };
@@ -211,6 +216,92 @@ TEST_F(DriverTest, DumpShowsTheActiveHierarchyWithOperations) {
   EXPECT_NE(all.find("Shop.Buy(1)"), std::string::npos);
   EXPECT_NE(all.find("\"interactable\":false"), std::string::npos);
   EXPECT_EQ(all.find("Later"), std::string::npos) << "inactive objects are not dumped";
+}
+
+// The shipped game in memory, driven by `monkey`.
+class MonkeyPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SessionOptions o;
+    o.memoryStore = true;
+    o.contentDir = SAVANNA_SOURCE_CONTENT_DIR;
+    GameSession::OpenError err;
+    session = GameSession::open(o, shippedGame(), err);
+    ASSERT_TRUE(session) << err.message;
+    driver = std::make_unique<Driver>(*session);
+  }
+
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<Driver> driver;
+  engine::Log::Capture quiet;
+};
+
+TEST_F(MonkeyPlay, RandomPlayAcrossTheScenesKeepsEveryInvariant) {
+  for (const char* seed : {"1", "2"}) {
+    json a = driver->execute(std::string("monkey 2500 ") + seed);
+    ASSERT_TRUE(a["ok"]) << a.dump();
+    EXPECT_EQ(a["actions"], 2500);
+    EXPECT_FALSE(a["quit"]);
+    // The menus and at least one hunt were reached.
+    EXPECT_TRUE(a["scenes"].contains("MainMenuUI")) << a.dump();
+    EXPECT_TRUE(a["scenes"].contains("LevelSelection")) << a.dump();
+    EXPECT_GE(a["scenes"].size(), 4u) << a.dump();
+  }
+  EXPECT_TRUE(driver->execute("state")["ok"]);
+}
+
+TEST_F(MonkeyPlay, EachBrokenInvariantStopsTheRunAndIsNamed) {
+  ASSERT_TRUE(driver->execute("monkey 300 5")["ok"]);
+  auto& prefs = session->engine().prefs();
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt, mendIt;
+    const char* needle;
+  } cases[] = {
+      {"a gun status outside the two", [&] { prefs.setString("Tiger", "Owned"); },
+       [&] { prefs.setString("Tiger", "NON"); }, "gun \"Tiger\" has the status \"Owned\""},
+      {"an unlocked level past the mission", [&] { prefs.setInt("Savanna Trail", 12); },
+       [&] { prefs.setInt("Savanna Trail", 0); }, "level index 12 unlocked, outside 0..11"},
+      {"a time scale between", [&] { session->engine().setTimeScale(0.5); },
+       [&] { session->engine().setTimeScale(1.0); }, "the time scale is 0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.breakIt();
+    json a = driver->execute("monkey 10");
+    EXPECT_FALSE(a["ok"]);
+    EXPECT_NE(a["error"].get<std::string>().find(c.needle), std::string::npos) << a.dump();
+    c.mendIt();
+  }
+  EXPECT_NE(driver->execute("monkey -1")["error"].get<std::string>().find("from 0 to"),
+            std::string::npos);
+  EXPECT_NE(driver->execute("monkey 5 1 2")["error"].get<std::string>().find("unexpected"),
+            std::string::npos);
+}
+
+// A button that pays an amount no operation of the game pays.
+TEST(Monkey, ABalanceStepNoOperationExplainsIsCaught) {
+  auto setup = [](engine::Engine& e, const std::filesystem::path&, GameStart& start, std::string&) {
+    e.registerScene("Menu", [](engine::Engine& eng) {
+      auto* gift = eng.createObject("Gift");
+      gift->addComponent<engine::Button>()->addOnClick("Shop.Gift()", [&eng] {
+        eng.prefs().setInt("TotalCoins", eng.prefs().getInt("TotalCoins") + 7);
+      });
+    });
+    start.firstScene = "Menu";
+    return true;
+  };
+  SessionOptions o;
+  o.memoryStore = true;
+  GameSession::OpenError err;
+  auto session = GameSession::open(o, setup, err);
+  ASSERT_TRUE(session) << err.message;
+  Driver driver(*session);
+  json a = driver.execute("monkey 1000 3");
+  EXPECT_FALSE(a["ok"]);
+  EXPECT_NE(a["error"].get<std::string>().find("the balance moved by 7 to 7"), std::string::npos)
+      << a.dump();
+  EXPECT_NE(a["error"].get<std::string>().find("tap Gift"), std::string::npos) << a.dump();
 }
 
 TEST(DataDir, OneProcessAtATime) {

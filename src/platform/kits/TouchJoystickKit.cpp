@@ -238,7 +238,7 @@ void TouchJoystickKit::write(Input& input) {
   for (auto& [name, value] : axes) {
     value = std::clamp(value, -1.0f, 1.0f);
     auto it = std::find_if(writtenAxes_.begin(), writtenAxes_.end(),
-                           [&](const auto& w) { return w.first == name; });
+                           [&key = name](const auto& w) { return w.first == key; });
     if (it == writtenAxes_.end()) {
       writtenAxes_.emplace_back(name, 0.0f);
       it = writtenAxes_.end() - 1;
@@ -250,7 +250,7 @@ void TouchJoystickKit::write(Input& input) {
   }
   for (auto& [name, on] : held) {
     auto it = std::find_if(writtenButtons_.begin(), writtenButtons_.end(),
-                           [&](const auto& w) { return w.first == name; });
+                           [&key = name](const auto& w) { return w.first == key; });
     if (it == writtenButtons_.end()) {
       writtenButtons_.emplace_back(name, false);
       it = writtenButtons_.end() - 1;

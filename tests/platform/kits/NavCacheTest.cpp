@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ namespace {
 constexpr size_t kTileWidthAt = 24 + 40 + 12;
 
 void resign(std::vector<uint8_t>& bytes) {
+  const uint64_t payload = bytes.size() - 24;
+  std::memcpy(bytes.data() + 8, &payload, 8);
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 24; i < bytes.size(); ++i) {
     h ^= bytes[i];
@@ -79,6 +84,7 @@ TEST(NavCache, CraftedTilesAreRefusedBeforeTheLibraryReadsThem) {
       {"inside-out bounds", tile + 72, bytesOf(1e30f), "inside out"},
       {"a vertex that is not a number", tile + 100, bytesOf(nan), "vertex that is not a number"},
       {"a polygon of the off-mesh kind", polysAt + 31, {offMeshType}, "kind this game does not"},
+      {"a vertex a world away", tile + 100, bytesOf(2e6f), "beyond a million metres"},
       {"a count near INT_MAX", tile + 44, bytesOf(INT_MAX), "impossible count"},
       {"a tile width near zero", kTileWidthAt, bytesOf(1e-30f), "mesh parameters out of range"},
       {"an origin past float range", 24 + 40, bytesOf(3e38f), "mesh parameters out of range"},
@@ -99,10 +105,51 @@ TEST(NavCache, CraftedTilesAreRefusedBeforeTheLibraryReadsThem) {
       (void)mesh->findPath({0, 0, -10}, {0, 0, 10}, path);
     }
   }
+  // The first polygon's detail triangles with their outer-edge marks wiped:
+  // the nearest-point search would find no edge and read through a null.
+  {
+    const size_t detailAt =
+        polysAt + 32 * static_cast<size_t>(polys) + 12 * static_cast<size_t>(links);
+    const size_t trisAt =
+        detailAt + 12 * static_cast<size_t>(details) + 12 * static_cast<size_t>(detailVerts);
+    const auto triBase = at<uint32_t>(good, detailAt + 4);
+    const uint8_t triCount = good[detailAt + 9];
+    ASSERT_GT(triCount, 0);
+    std::vector<uint8_t> bytes = good;
+    for (uint32_t t = 0; t < triCount; ++t) bytes[trisAt + 4 * (triBase + t) + 3] = 0;
+    resign(bytes);
+    std::string error;
+    EXPECT_FALSE(NavMesh::deserialize(bytes, &error));
+    EXPECT_NE(error.find("no outer edge"), std::string::npos) << error;
+  }
   std::string error;
   std::vector<uint8_t> same = good;
   resign(same);
   EXPECT_TRUE(NavMesh::deserialize(same, &error)) << error;
+}
+
+// Inputs the fuzzer once crashed the game with, kept in fuzz/regressions/.
+TEST(NavCache, EveryInputThatOnceCrashedIsRefused) {
+  const auto dir =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+      "fuzz" / "regressions" / "fuzz_navcache";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    resign(bytes);
+    std::string error;
+    auto mesh = NavMesh::deserialize(bytes, &error);
+    if (mesh) {
+      std::vector<Vec3> path;
+      (void)mesh->nearestPoint({0, 0, 0}, {4, 4, 4});
+      (void)mesh->findPath(mesh->boundsMin(), mesh->boundsMax(), path);
+    }
+    ++seen;
+  }
+  EXPECT_GT(seen, 0) << "no inputs found in " << dir;
 }
 
 }  // namespace

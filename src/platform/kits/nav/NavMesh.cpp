@@ -593,16 +593,17 @@ std::string checkTile(const uint8_t* data, size_t size, int maxPolys) {
     }
   }
   if (h.offMeshConCount != 0) return "a tile has links this game does not make";
-  auto allFinite = [&](int64_t at, int count) {
+  // Squared distances between vertices must stay far below the float range.
+  auto allWithin = [&](int64_t at, int count) {
     for (int64_t i = 0; i < int64_t{count} * 3; ++i) {
       float f = 0;
       std::memcpy(&f, data + at + 4 * i, 4);
-      if (!std::isfinite(f)) return false;
+      if (!(std::fabs(f) <= 1e6f)) return false;
     }
     return true;
   };
-  if (!allFinite(vertsAt, h.vertCount) || !allFinite(detailVertsAt, h.detailVertCount))
-    return "a tile has a vertex that is not a number";
+  if (!allWithin(vertsAt, h.vertCount) || !allWithin(detailVertsAt, h.detailVertCount))
+    return "a tile has a vertex that is not a number or lies beyond a million metres";
   const uint8_t* p = data + polysAt;
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly poly;
@@ -628,13 +629,19 @@ std::string checkTile(const uint8_t* data, size_t size, int maxPolys) {
     if (int64_t{d.vertBase} + d.vertCount > h.detailVertCount ||
         int64_t{d.triBase} + d.triCount > h.detailTriCount)
       return "a tile's surface detail points past its data";
+    // The nearest point on a polygon is sought along its triangles' outer
+    // edges; a polygon without any has no answer and the library reads nothing.
+    constexpr uint8_t kAnyBoundaryEdge = 0x15;
+    bool outerEdge = false;
     for (int64_t t = 0; t < d.triCount; ++t) {
       const uint8_t* tri = dt + 4 * (int64_t{d.triBase} + t);
       for (int k = 0; k < 3; ++k) {
         if (tri[k] >= poly.vertCount + d.vertCount)
           return "a tile's surface detail points past its data";
       }
+      outerEdge = outerEdge || (tri[3] & kAnyBoundaryEdge) != 0;
     }
+    if (!outerEdge) return "a tile has a polygon whose surface detail has no outer edge";
   }
   const uint8_t* bv = data + bvAt;
   for (int i = 0; i < h.bvNodeCount; ++i) {
