@@ -131,8 +131,7 @@ TEST(NavCache, CraftedTilesAreRefusedBeforeTheLibraryReadsThem) {
 // Inputs the fuzzer once crashed the game with, kept in fuzz/regressions/.
 TEST(NavCache, EveryInputThatOnceCrashedIsRefused) {
   const auto dir =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-      "fuzz" / "regressions" / "fuzz_navcache";
+      std::filesystem::path(SAVANNA_SOURCE_DIR) / "fuzz" / "regressions" / "fuzz_navcache";
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().string());
