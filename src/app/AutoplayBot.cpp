@@ -362,10 +362,7 @@ bool AutoplayBot::recover(engine::Object& player) {
     } else if ((st == engine::CreatureState::Chase || st == engine::CreatureState::Attack) &&
                d < 25.0f) {
       // One nearly beaten and at hand is finished off rather than run from.
-      if (d < 4.0f && c->health() < c->kind().health / 4 && nShooters == 0) {
-        recovering_ = false;
-        return false;
-      }
+      if (d < 4.0f && c->health() < c->kind().health / 4 && nShooters == 0) return false;
       chargers = chargers + at;
       ++nChargers;
       nearestCharger = std::min(nearestCharger, d);
@@ -449,8 +446,14 @@ void AutoplayBot::steer(engine::Object& player) {
     float d = engine::distance(o->transform().position(), me);
     bool shooter =
         c.kind().temperament == engine::Temperament::Hunter && c.seesTarget() && d < 30.0f;
-    bool biter = c.kind().temperament == engine::Temperament::Predator &&
-                 c.state() == engine::CreatureState::Chase && d < 15.0f;
+    // Anything charging or biting the player, a predator or a provoked big one.
+    bool biter =
+        c.kind().temperament != engine::Temperament::Prey &&
+        c.kind().temperament != engine::Temperament::Hunter &&
+        (c.state() == engine::CreatureState::Chase || c.state() == engine::CreatureState::Attack) &&
+        d < 15.0f;
+    // The one at hand comes before a shooter farther off.
+    if (biter && d < 5.0f) return true;
     return shooter || biter;
   };
   engine::Object* current = target_.get();

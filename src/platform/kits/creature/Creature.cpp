@@ -661,7 +661,11 @@ Vec3 Creature::approachPoint(Vec3 target) const {
   if (kind_.spacing <= 0.0f) return goal;
   for (const Creature* other : CreatureSystem::of(engine()).creatures()) {
     if (other == this || other->isDead() || other->kind_.name != kind_.name) continue;
-    const Vec3 off = flat(goal - other->transform().position());
+    // Kept apart from where the other is going, or standing.
+    const NavMeshAgent* oa = other->agent_.get();
+    const Vec3 theirs =
+        oa && oa->hasPath() ? other->lastDestination_ : other->transform().position();
+    const Vec3 off = flat(goal - theirs);
     const float d = off.length();
     if (d < kind_.spacing && d > kEpsilon) goal += off * ((kind_.spacing - d) / d);
   }
