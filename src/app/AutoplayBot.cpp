@@ -1,5 +1,7 @@
 #include "app/AutoplayBot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -16,6 +18,7 @@
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/kits/creature/Creature.h"
+#include "platform/kits/creature/CreatureSystem.h"
 #include "platform/kits/nav/NavMeshAgent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -26,6 +29,32 @@ namespace savanna::app {
 namespace {
 
 constexpr int kTapPause = 20;  // frames between two taps, as a person would
+// Health at which the bot breaks off to get it back, and at which it returns.
+constexpr float kRecoverBelow = 30.0f;
+constexpr float kRecoveredAt = 70.0f;
+
+// "TRY THE TIGER FROM THE STORE (250): ..." on a failure dialog: "TIGER".
+std::string suggestedAnimal(engine::Object& dialog) {
+  static const std::string kLead = "TRY THE ";
+  static const std::string kTail = " FROM THE STORE";
+  for (auto* t : dialog.getComponentsInChildren<engine::Text>()) {
+    const std::string& s = t->text();
+    if (s.rfind(kLead, 0) != 0) continue;
+    size_t end = s.find(kTail);
+    if (end != std::string::npos) return s.substr(kLead.size(), end - kLead.size());
+  }
+  return {};
+}
+
+bool sameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
 
 bool isLevelScene(const std::string& s) {
   return s == "GamePlay-Light" || s == "ArabicScene";
@@ -89,6 +118,9 @@ void AutoplayBot::beforeFrame() {
     objectivesSaid_ = false;
     panels_.clear();
     target_ = {};
+    hurtBy_.clear();
+    lastHealth_ = -1.0f;
+    recovering_ = false;
     cooldown_ = 30;
   }
   if (finished_) {
@@ -112,6 +144,10 @@ void AutoplayBot::menus() {
   const std::string& scene = lastScene_;
   if (scene == "Starter") {
     tap("StarterScriptConsent.AcceptBtnClicked()");
+    return;
+  }
+  if (scene == "MainMenuUI" && !shopping_.empty()) {
+    shop();
     return;
   }
   if (scene == "MainMenuUI") {
@@ -177,11 +213,29 @@ void AutoplayBot::level() {
         if (auto* h = p->getComponent<PlayerHealth>()) died = h->isDead;
       ++failures_;
       failed_ = true;
-      say(std::string("level failed: ") + (died ? "the player was killed" : "the time ran out"));
+      std::string hurt;
+      for (const auto& [what, amount] : hurtBy_) {
+        hurt += (hurt.empty() ? " (health lost to " : ", ") + what + " " +
+                std::to_string(static_cast<int>(amount));
+      }
+      if (!hurt.empty()) hurt += ")";
+      say(std::string("level failed: ") + (died ? "the player was killed" : "the time ran out") +
+          hurt);
       if (completed_ + failures_ >= options_.levelsToPlay) {
         finished_ = true;
         return;
       }
+    }
+    // Stuck: the dialog names a stronger animal; go and get it once.
+    std::string animal = suggestedAnimal(*fail);
+    if (!animal.empty() && std::find(shopped_.begin(), shopped_.end(), animal) == shopped_.end()) {
+      if ((resultTapped_ = tap("GameManager.HomeButtonClicked()"))) {
+        shopping_ = animal;
+        shopStep_ = 0;
+        shopped_.push_back(animal);
+        say("going to the store for the " + animal);
+      }
+      return;
     }
     resultTapped_ = tap("GameManager.restartButtonClicked()");
     return;
@@ -193,12 +247,189 @@ void AutoplayBot::level() {
   steer(*player);
 }
 
+void AutoplayBot::shop() {
+  engine::Engine& eng = session_.engine();
+  auto operationFor = [&](const char* what) -> std::string {
+    // WeaponSelectionUI.PurchaseWeapon("White Tiger") for "WHITE TIGER".
+    std::string lead = std::string("WeaponSelectionUI.") + what + "(\"";
+    for (engine::Button* b : activeButtons(eng)) {
+      for (const auto& op : b->handlerNames()) {
+        if (!b->isClickable()) continue;
+        if (op.rfind(lead, 0) != 0 || op.size() < lead.size() + 2) continue;
+        std::string name(op.substr(lead.size(), op.size() - lead.size() - 2));
+        if (sameLetters(name, shopping_)) return std::string(op);
+      }
+    }
+    return {};
+  };
+  if (sinceLastTap_ < kTapPause) return;
+  // A "not enough cash" answer is closed, and the bot plays on with what it has.
+  if (tap("StoreController.notEnoughCoinsExit()")) {
+    say("not enough cash for the " + shopping_);
+    shopStep_ = 2;
+    return;
+  }
+  switch (shopStep_) {
+    case 0:
+      if (tap("MainUIController.OpenMenu(\"WeaponStore\")")) shopStep_ = 1;
+      return;
+    case 1: {
+      std::string buy = operationFor("PurchaseWeapon");
+      if (!buy.empty() && tap(buy)) {
+        shopStep_ = 3;
+        return;
+      }
+      std::string equip = operationFor("EquipWeapon");
+      if (!equip.empty())
+        shopStep_ = 3;  // owned already
+      else if (sinceLastTap_ > 120)
+        shopStep_ = 2;  // not in the store: give up
+      return;
+    }
+    case 3: {
+      std::string equip = operationFor("EquipWeapon");
+      if (!equip.empty() && tap(equip)) {
+        say("bought and equipped the " + shopping_);
+        shopStep_ = 2;
+      } else if (sinceLastTap_ > 120) {
+        shopStep_ = 2;
+      }
+      return;
+    }
+    default:
+      if (tap("MainUIController.BackButtonPressed()") || sinceLastTap_ > 120) shopping_.clear();
+      return;
+  }
+}
+
+void AutoplayBot::drive(engine::Vec3 dir, float scale, bool sprint) {
+  engine::Engine& eng = session_.engine();
+  engine::Input& input = engine::Input::of(eng);
+  engine::Vec3 camFwd = engine::Vec3::forward(), camRight = engine::Vec3::right();
+  if (engine::Camera* cam = engine::Camera::main(eng)) {
+    camFwd = flat(cam->object().transform().forward()).normalized();
+    camRight = flat(cam->object().transform().right()).normalized();
+  }
+  dir = flat(dir);
+  if (dir.sqrLength() > 1e-6f) dir = dir.normalized();
+  input.setAxis("Vertical", scale * engine::dot(dir, camFwd));
+  input.setAxis("Horizontal", scale * engine::dot(dir, camRight));
+  input.setButton("Sprint", sprint && scale > 0.0f);
+}
+
+bool AutoplayBot::recover(engine::Object& player) {
+  engine::Engine& eng = session_.engine();
+  auto* health = player.getComponent<PlayerHealth>();
+  if (!health) return false;
+  if (lastHealth_ >= 0.0f && health->currentHealth < lastHealth_) {
+    // A biter at hand dealt it, or else a shot did.
+    std::string what = "shots";
+    const engine::Vec3 at = player.transform().position();
+    for (engine::Creature* c : engine::CreatureSystem::of(eng).creatures()) {
+      if (!c->isDead() && c->isAttacking() &&
+          c->kind().temperament != engine::Temperament::Hunter &&
+          engine::distance(flat(c->transform().position()), flat(at)) < 6.0f)
+        what = c->kind().name;
+    }
+    hurtBy_[what] += lastHealth_ - health->currentHealth;
+  }
+  lastHealth_ = health->currentHealth;
+  if (!recovering_ && health->currentHealth < kRecoverBelow) {
+    recovering_ = true;
+    std::string hurt;
+    for (const auto& [what, amount] : hurtBy_)
+      hurt += " " + what + " " + std::to_string(static_cast<int>(amount));
+    say("breaking off to heal at " + std::to_string(static_cast<int>(health->currentHealth)) +
+        " (lost so far to" + hurt + ")");
+  } else if (recovering_ && health->currentHealth >= kRecoveredAt) {
+    recovering_ = false;
+    say("back to the hunt");
+  }
+  if (!recovering_) return false;
+  const engine::Vec3 me = flat(player.transform().position());
+  // Who is after the player: hunters with it in view, animals charging it.
+  engine::Vec3 shooters{}, chargers{};
+  int nShooters = 0, nChargers = 0;
+  float nearestCharger = 1e9f;
+  for (engine::Creature* c : engine::CreatureSystem::of(eng).creatures()) {
+    if (c->isDead() || !c->object().activeInHierarchy()) continue;
+    const engine::Vec3 at = flat(c->transform().position());
+    const float d = engine::distance(at, me);
+    const engine::CreatureState st = c->state();
+    if (c->kind().temperament == engine::Temperament::Hunter) {
+      if (d < 45.0f && c->seesTarget()) {
+        shooters = shooters + at;
+        ++nShooters;
+      }
+    } else if ((st == engine::CreatureState::Chase || st == engine::CreatureState::Attack) &&
+               d < 25.0f) {
+      // One nearly beaten and at hand is finished off rather than run from.
+      if (d < 4.0f && c->health() < c->kind().health / 4 && nShooters == 0) return false;
+      chargers = chargers + at;
+      ++nChargers;
+      nearestCharger = std::min(nearestCharger, d);
+    }
+  }
+  if (attackHeld_ > 0 && --attackHeld_ == 0) engine::Input::of(eng).setButton("Attack", false);
+  if (nChargers > 0) {
+    // Kite: run from the charge until it tires and drops back, then heal.
+    engine::Vec3 away = me - chargers / static_cast<float>(nChargers);
+    if (nShooters > 0)
+      away =
+          away.normalized() + (me - shooters / static_cast<float>(nShooters)).normalized() * 0.5f;
+    if (unstick_ > 0) {
+      --unstick_;
+      away = engine::Vec3{away.z, 0, -away.x};
+    }
+    if (eng.time() - lastMoveCheck_ > 2.0) {
+      if (engine::distance(player.transform().position(), lastPos_) < 0.5f) unstick_ = 45;
+      lastPos_ = player.transform().position();
+      lastMoveCheck_ = eng.time();
+    }
+    drive(away, 1.0f, nearestCharger < 15.0f);
+    return true;
+  }
+  if (nShooters == 0) {
+    drive({}, 0.0f, false);  // nobody about: stand and heal
+    return true;
+  }
+  // Behind the nearest prop from the hunters' side.
+  const engine::Vec3 from = shooters / static_cast<float>(nShooters);
+  engine::Vec3 best{};
+  float bestD = 1e9f;
+  for (const auto& cover : engine::CreatureSystem::of(eng).covers(eng.time())) {
+    engine::Vec3 centre = flat(cover.centre);
+    engine::Vec3 away = centre - from;
+    if (away.sqrLength() < 1e-4f) continue;
+    engine::Vec3 spot = centre + away.normalized() * (cover.radius + 0.9f);
+    float d = engine::distance(spot, me);
+    if (d < bestD && d < 30.0f) {
+      bestD = d;
+      best = spot;
+    }
+  }
+  if (bestD < 1e9f) {
+    if (bestD < 0.7f) {
+      drive({}, 0.0f, false);
+    } else {
+      drive(best - me, bestD < 2.0f ? 0.4f : 1.0f, bestD > 4.0f);
+    }
+  } else {
+    drive(me - from, 1.0f, true);
+  }
+  return true;
+}
+
 void AutoplayBot::steer(engine::Object& player) {
   engine::Engine& eng = session_.engine();
   engine::Input& input = engine::Input::of(eng);
   GameManager* gm = GameManager::Instance();
   LevelManager* tally = gm ? gm->levelManager.get() : nullptr;
   const engine::Vec3 me = player.transform().position();
+  if (recover(player)) {
+    input.setButton("Jump", false);
+    return;
+  }
 
   // The target: the nearest living animal of a kind the level still asks for.
   auto alive = [](engine::Object* o) -> engine::Creature* {
@@ -217,8 +448,14 @@ void AutoplayBot::steer(engine::Object& player) {
     float d = engine::distance(o->transform().position(), me);
     bool shooter =
         c.kind().temperament == engine::Temperament::Hunter && c.seesTarget() && d < 30.0f;
-    bool biter = c.kind().temperament == engine::Temperament::Predator &&
-                 c.state() == engine::CreatureState::Chase && d < 15.0f;
+    // Anything charging or biting the player, a predator or a provoked big one.
+    bool biter =
+        c.kind().temperament != engine::Temperament::Prey &&
+        c.kind().temperament != engine::Temperament::Hunter &&
+        (c.state() == engine::CreatureState::Chase || c.state() == engine::CreatureState::Attack) &&
+        d < 15.0f;
+    // The one at hand comes before a shooter farther off.
+    if (biter && d < 5.0f) return true;
     return shooter || biter;
   };
   engine::Object* current = target_.get();

@@ -2,13 +2,21 @@
 // same virtual axes and buttons (joystick, attack, sprint, jump) and by tapping
 // the same on-screen buttons, found by the operation they are bound to. It
 // reads the scene (where the player and the animals are, what the level still
-// asks for) but never calls into the game's scripts.
+// asks for, what the dialogs say) but never calls into the game's scripts.
+//
+// It plays carefully: hurt, it breaks off and gets its health back, behind a
+// rock or a tree from the hunters shooting at it and running from an animal
+// charging it (a charger tires and falls behind); and when the failure dialog
+// suggests a stronger animal from the store (a level lost three times in a
+// row), it goes home, buys that animal when it can afford it, equips it and
+// plays on.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -53,6 +61,11 @@ class AutoplayBot {
   void level();
   void steer(engine::Object& player);
   void watchLevel();
+  // Breaks off to get health back; false when nothing needs doing.
+  bool recover(engine::Object& player);
+  // Sets the joystick toward a world direction (flat), at `scale` of full tilt.
+  void drive(engine::Vec3 dir, float scale, bool sprint);
+  void shop();
 
   GameSession& session_;
   Options options_;
@@ -75,6 +88,15 @@ class AutoplayBot {
   int unstick_ = 0;
   int attackHeld_ = 0;
   int sinceLastTap_ = 1000;
+  bool recovering_ = false;
+  // The store's animal the failure dialog suggested, until it is bought (or
+  // cannot be) and equipped; and the ones already tried.
+  std::string shopping_;
+  int shopStep_ = 0;
+  std::vector<std::string> shopped_;
+  // Health lost this level, by what most likely dealt it (a biter at hand, or shots).
+  std::map<std::string, float> hurtBy_;
+  float lastHealth_ = -1.0f;
 };
 
 }  // namespace savanna::app

@@ -372,11 +372,13 @@ Look parseLook(const Node& n) {
 }
 
 engine::CreatureKind parseAi(const Node& n, int kind) {
-  n.object({"health",          "walkSpeed",       "runSpeed",     "turnSpeed",      "eyeHeight",
-            "radius",          "sightRange",      "fieldOfView",  "awarenessRange", "hearingRange",
-            "wanderRadius",    "herdRadius",      "fleeDistance", "safeDistance",   "provokeRange",
-            "keepDistanceMin", "keepDistanceMax", "chaseGiveUp",  "attackSpeed",    "corpseSeconds",
-            "temperament",     "attacks"});
+  n.object(
+      {"health",          "walkSpeed",       "runSpeed",      "turnSpeed",        "eyeHeight",
+       "radius",          "sightRange",      "fieldOfView",   "awarenessRange",   "hearingRange",
+       "wanderRadius",    "herdRadius",      "fleeDistance",  "safeDistance",     "provokeRange",
+       "keepDistanceMin", "keepDistanceMax", "chaseGiveUp",   "attackSpeed",      "corpseSeconds",
+       "temperament",     "attacks",         "sprintSeconds", "tiredSpeedFactor", "recoverSeconds",
+       "lookoutShare",    "grazingSight",    "coverRange",    "spacing",          "flankAngle"});
   engine::CreatureKind k;
   k.name = std::string(kindName(kind));
   k.health = n["health"].integer(1, 100000);
@@ -399,6 +401,14 @@ engine::CreatureKind parseAi(const Node& n, int kind) {
   k.chaseGiveUp = n.numberOr("chaseGiveUp", k.chaseGiveUp, 1, 500);
   k.attackSpeed = n.numberOr("attackSpeed", k.attackSpeed, 0.05, 10);
   k.corpseSeconds = n.numberOr("corpseSeconds", k.corpseSeconds, 0, 120);
+  k.sprintSeconds = n.numberOr("sprintSeconds", k.sprintSeconds, 0, 600);
+  k.tiredSpeedFactor = n.numberOr("tiredSpeedFactor", k.tiredSpeedFactor, 0.05, 1);
+  k.recoverSeconds = n.numberOr("recoverSeconds", k.recoverSeconds, 0, 600);
+  k.lookoutShare = n.numberOr("lookoutShare", k.lookoutShare, 0, 1);
+  k.grazingSight = n.numberOr("grazingSight", k.grazingSight, 0.05, 1);
+  k.coverRange = n.numberOr("coverRange", k.coverRange, 0, 100);
+  k.spacing = n.numberOr("spacing", k.spacing, 0, 50);
+  k.flankAngle = n.numberOr("flankAngle", k.flankAngle, 0, 90);
   k.temperament = static_cast<engine::Temperament>(
       n["temperament"].choice({"prey", "predator", "large", "hunter"}));
   for (const Node& a : n["attacks"].items(0, 4)) {

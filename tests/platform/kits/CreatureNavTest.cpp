@@ -2,6 +2,7 @@
 // on the ground over a long run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,10 @@ struct Plain {
   }
   const NavMesh& mesh() const { return *nav.mesh(); }
 };
+
+Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 
 float flatDistance(Vec3 a, Vec3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
@@ -380,5 +385,125 @@ TEST(CreatureOnMesh, ANewLifeStartsFreeOfAHoldAndOfTheOldDestination) {
       farthest = std::max(farthest, flatDistance(c->transform().position(), start));
     }
     EXPECT_GT(farthest, 1.0f) << "it never walked in its new life";
+  }
+}
+
+// Hunters that hunt: after a burst a hunter runs behind the rock that stands
+// between it and the player, waits there out of sight, steps out and shoots
+// again; a player charging it sends it off at a run.
+TEST(CreatureOnMesh, HunterShootsThenHidesBehindARockAndRunsWhenCharged) {
+  Plain s;
+  s.e.registerTemplate("Ammo/Bullet", [](Engine& en, Object* parent) {
+    Object* o = en.createObject("Bullet", parent);
+    o->addComponent<Projectile>()->setSpeed(150);
+    return o;
+  });
+  // The rock the mesh already goes round, standing in the physics world too.
+  const NavCylinder rock = plainGeometry().cylinders[0];
+  Object* stone = s.e.createObject("Rock");
+  stone->transform().setPosition(rock.base);
+  auto* body = stone->addComponent<CapsuleCollider>();
+  body->setRadius(rock.radius);
+  body->setHeight(rock.height + 1.0f);
+  body->setCenter({0, 0.5f * (rock.height + 1.0f), 0});
+
+  DamageProbe* player = makePlayer(s.e, {12, ground(12, -14), -14});
+  CreatureKind kind = hunterKind();
+  kind.projectileTemplate = "Ammo/Bullet";
+  kind.coverRange = 14.0f;
+  kind.coverSecondsMin = kind.coverSecondsMax = 3.0f;
+  Creature* hunter = s.spawn(kind, 16, 10);
+  hunter->object().setTag("Enemy");
+
+  bool hidden = false;
+  int shotsBeforeCover = -1;
+  for (int i = 0; i < 1500 && hunter->attackCount() < 2; ++i) {
+    s.e.step(kFrame);
+    if (hunter->takingCover() && shotsBeforeCover < 0) shotsBeforeCover = hunter->attackCount();
+    const bool there = flatDistance(hunter->transform().position(), hunter->coverSpot()) < 1.0f;
+    if (hunter->takingCover() && there) {
+      hidden = true;
+      EXPECT_FALSE(hunter->hasLineOfSight()) << "the rock is between them";
+    }
+  }
+  EXPECT_EQ(shotsBeforeCover, 1) << "it takes cover after its first burst";
+  // The spot is on the far side of the rock from the player.
+  const Vec3 spot = hunter->coverSpot();
+  EXPECT_GT(spot.z, rock.base.z);
+  EXPECT_NEAR(spot.x, rock.base.x, 1.5f);
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(hunter->attackCount(), 2) << "then it steps out and fires again";
+
+  // The player charges: the hunter runs, not walks, to keep its distance.
+  float fastest = 0.0f;
+  for (int i = 0; i < 400; ++i) {
+    walk(player, hunter->transform().position(), 5.0f, static_cast<float>(kFrame));
+    s.e.step(kFrame);
+    if (flatDistance(player->transform().position(), hunter->transform().position()) <
+        kind.keepDistanceMin)
+      fastest = std::max(fastest, flat(hunter->agent()->velocity()).length());
+  }
+  EXPECT_GT(fastest, 0.8f * kind.runSpeed);
+}
+
+// Two hunters who start shoulder to shoulder far from the player close in
+// from different sides and stay apart.
+TEST(CreatureOnMesh, HuntersClosingInFanOutRatherThanWalkInAFile) {
+  Plain s;
+  makePlayer(s.e, {0, ground(0, -35), -35});
+  CreatureKind kind = hunterKind();
+  kind.sightRange = 80.0f;
+  kind.spacing = 8.0f;
+  kind.flankAngle = 50.0f;
+  kind.attacks.clear();  // no shooting: just where they go
+  kind.attacks.push_back(AttackType{"Shoot", 0.5f, 1.0f, 0.5f, 1, true});
+  Creature* a = s.spawn(kind, -1, 40);
+  Creature* b = s.spawn(kind, 1, 40);
+  s.e.runFor(20.0, kFrame);
+  const Vec3 player{0, 0, -35};
+  const float apart = flatDistance(a->transform().position(), b->transform().position());
+  EXPECT_GT(apart, 6.0f);
+  for (Creature* h : {a, b}) {
+    const float d = flatDistance(h->transform().position(), player);
+    EXPECT_LE(d, kind.keepDistanceMax + 1.0f);
+    EXPECT_GE(d, kind.keepDistanceMin - 1.0f);
+  }
+}
+
+// A grazing herd: a grazer with its head down sees a short way; the lookout
+// keeps its head up and sees all round, and when it bolts the herd goes too.
+TEST(CreatureOnMesh, ALookoutSpotsWhatAGrazerMissesAndTheHerdRunsWithIt) {
+  for (bool lookout : {false, true}) {
+    SCOPED_TRACE(lookout ? "lookout" : "grazer");
+    Plain s;
+    DamageProbe* player = makePlayer(s.e, {0, ground(0, -55), -55});
+    CreatureKind kind = preyKind();
+    kind.lookoutShare = lookout ? 1.0f : 0.0f;
+    kind.grazingSight = 0.5f;
+    kind.grazeChance = 1.0f;
+    kind.pauseMin = kind.pauseMax = 30.0f;
+    kind.awarenessRange = 2.0f;
+    kind.wanderRadius = 3.0f;  // the two stay together
+    Creature* c = s.spawn(kind, 0, 0);
+    kind.lookoutShare = 0.0f;
+    Creature* mate = s.spawn(kind, 6, 0);
+    EXPECT_EQ(c->isLookout(), lookout);
+    for (int i = 0; i < 2000 && !(mate->animFlags().grazing && (lookout || c->animFlags().grazing));
+         ++i)
+      s.e.step(kFrame);
+    ASSERT_TRUE(mate->animFlags().grazing);
+    EXPECT_EQ(c->animFlags().grazing, !lookout) << "a lookout never grazes";
+    ASSERT_LT(flatDistance(c->transform().position(), mate->transform().position()),
+              kind.herdRadius);
+    // The player steps up 17 m from it, inside its sight range: in front of
+    // the grazer, whose head is down, and behind the lookout.
+    const Vec3 fwd = flat(c->transform().forward()).normalized();
+    const Vec3 at = c->transform().position() + fwd * (lookout ? -17.0f : 17.0f);
+    player->transform().setPosition({at.x, ground(at.x, at.z), at.z});
+    EXPECT_EQ(c->seesTarget(), lookout);
+    if (!lookout) continue;
+    s.e.runFor(0.5, kFrame);
+    EXPECT_EQ(c->state(), CreatureState::Flee);
+    EXPECT_EQ(mate->state(), CreatureState::Flee) << "the alarm reaches the herd";
   }
 }

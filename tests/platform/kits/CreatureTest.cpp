@@ -307,3 +307,21 @@ TEST(CreatureSenses, TemperamentDecidesTheAnswerToAThreat) {
     EXPECT_EQ(c->state(), k.expected) << k.what << ": " << toString(c->state());
   }
 }
+
+// A herd strung out in a line bolts as one: each mate that runs startles the
+// next within the herd radius, while a creature of another kind stays put.
+TEST(CreatureSenses, TheAlarmRunsDownAStrungOutHerd) {
+  Engine e;
+  makePlayer(e, {0, 0, -100});
+  std::vector<Creature*> herd;
+  for (int i = 0; i < 4; ++i) herd.push_back(makeCreature(e, preyKind(), {12.0f * i, 0, 0}));
+  Creature* stray = makeCreature(e, preyKind(), {36 + 20, 0, 0});
+  CreatureKind other = preyKind();
+  other.name = "zebra";
+  Creature* zebra = makeCreature(e, other, {18, 0, 0});
+  e.step(kFrame);
+  herd.front()->hearNoise({0, 0, -5});
+  for (Creature* c : herd) EXPECT_EQ(c->state(), CreatureState::Flee);
+  EXPECT_NE(stray->state(), CreatureState::Flee) << "beyond the herd radius of every mate";
+  EXPECT_NE(zebra->state(), CreatureState::Flee);
+}

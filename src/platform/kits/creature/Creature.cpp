@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -94,6 +95,10 @@ void Creature::onEnable() {
   hasFacePoint_ = false;
   losBlockedSince_ = -1.0;
   lastSeen_ = -1e9;
+  lookout_ = kind_.temperament == Temperament::Prey && rng_.value() < kind_.lookoutShare;
+  cover_ = CoverPhase::None;
+  burstsSeen_ = 0;
+  flank_ = rng_.range(-kind_.flankAngle, kind_.flankAngle);
   home_ = transform().position();
   const double now = engine().time();
   nextAttack_ = now;
@@ -139,9 +144,11 @@ bool Creature::seesTarget() const {
   // Busy with its threat, a creature keeps looking back at it, farther out.
   const bool engaged = state_ == CreatureState::Flee || state_ == CreatureState::Chase ||
                        state_ == CreatureState::Attack || state_ == CreatureState::KeepDistance;
-  const float range = engaged ? kEngagedSight * kind_.sightRange : kind_.sightRange;
+  float range = engaged ? kEngagedSight * kind_.sightRange : kind_.sightRange;
+  // Head down in the grass, a grazer sees less; the lookout keeps its head up.
+  if (grazing_ && state_ == CreatureState::Pause) range *= kind_.grazingSight;
   if (d2 > range * range) return false;
-  if (engaged || kind_.fieldOfView >= 360.0f) return true;
+  if (engaged || lookout_ || kind_.fieldOfView >= 360.0f) return true;
   return angleBetween(flat(transform().forward()), to) <= 0.5f * kind_.fieldOfView;
 }
 
@@ -370,7 +377,10 @@ void Creature::respondToThreat(double now) {
   switch (kind_.temperament) {
     case Temperament::Prey:
       // A threat beyond the safe distance is watched, not fled from.
-      if (provoked_ || targetDistance_ < kind_.safeDistance) startFlee(threatPos_, now, true);
+      if (provoked_ || targetDistance_ < kind_.safeDistance) {
+        if (lookout_ && sees_) raiseAlarm();
+        startFlee(threatPos_, now, true);
+      }
       return;
     case Temperament::Predator:
       startChase(now);
@@ -395,7 +405,7 @@ void Creature::startPause(double now) {
   state_ = CreatureState::Pause;
   standStill();
   hasFacePoint_ = false;
-  grazing_ = rng_.value() < kind_.grazeChance;
+  grazing_ = !lookout_ && rng_.value() < kind_.grazeChance;
   stateUntil_ = now + rng_.range(kind_.pauseMin, kind_.pauseMax);
 }
 
@@ -444,14 +454,29 @@ void Creature::startFlee(Vec3 from, double now, bool alertHerd) {
   grazing_ = false;
   if (!already) planFleeLeg(from);
   if (!alertHerd || kind_.herdRadius <= 0.0f) return;
-  // Herd-mates run with it (they do not raise the alarm further themselves).
-  const Vec3 pos = transform().position();
+  // The alarm runs through the herd: each mate that bolts startles the mates
+  // within the herd radius of it in turn (a strung-out herd goes as one).
   const float r2 = kind_.herdRadius * kind_.herdRadius;
-  for (Creature* mate : CreatureSystem::of(engine()).creatures()) {
-    if (mate == this || mate->isDead() || mate->kind_.name != kind_.name) continue;
-    if (mate->state_ == CreatureState::Flee) continue;
-    if ((mate->transform().position() - pos).sqrLength() > r2) continue;
-    mate->startFlee(from, now, false);
+  const std::vector<Creature*>& all = CreatureSystem::of(engine()).creatures();
+  std::vector<Creature*> frontier{this};
+  while (!frontier.empty()) {
+    Creature* from_ = frontier.back();
+    frontier.pop_back();
+    const Vec3 at = from_->transform().position();
+    for (Creature* mate : all) {
+      if (mate == this || mate->isDead() || mate->kind_.name != kind_.name) continue;
+      if (mate->state_ == CreatureState::Flee) continue;
+      if ((mate->transform().position() - at).sqrLength() > r2) continue;
+      mate->startFlee(from, now, false);
+      frontier.push_back(mate);
+    }
+  }
+}
+
+void Creature::raiseAlarm() {
+  if (state_ == CreatureState::Flee) return;
+  if (auto* src = getComponent<AudioSource>(); src && kind_.alertSound) {
+    src->playOneShot(kind_.alertSound);
   }
 }
 
@@ -545,29 +570,46 @@ void Creature::chase(double now) {
 void Creature::keepDistance(double now) {
   if (!threatKnown(now)) {
     provoked_ = false;
+    cover_ = CoverPhase::None;
     startPause(now);
     return;
   }
   const Vec3 pos = transform().position();
   const Vec3 tp = threatPos_;
-  if (targetDistance_ > kind_.keepDistanceMax) {
-    hasFacePoint_ = false;
-    moveTo(tp, kind_.runSpeed);
+  if (targetDistance_ < kind_.keepDistanceMin && retreat(tp, now)) {
+    cover_ = CoverPhase::None;
     return;
   }
-  if (targetDistance_ < kind_.keepDistanceMin) {
-    // Back off along the mesh, away from the target.
-    const NavigationSystem* nav = engine().findSystem<NavigationSystem>();
-    const NavMesh* mesh = nav ? nav->mesh() : nullptr;
-    if (mesh) {
-      const Vec3 away = flat(pos - tp).normalized();
-      if (auto walk = mesh->raycast(pos, pos + away * (kind_.keepDistanceMin * 0.5f + 2.0f));
-          walk && walk->fraction > 0.2f) {
-        hasFacePoint_ = false;
-        moveTo(walk->position, kind_.walkSpeed * 1.5f);
-        return;
-      }
+  if (targetDistance_ > kind_.keepDistanceMax) {
+    cover_ = CoverPhase::None;
+    hasFacePoint_ = false;
+    moveTo(approachPoint(tp), runPace(now));
+    return;
+  }
+  // A burst just ended: off to cover before the next one.
+  if (attackCount_ > burstsSeen_ && !isAttacking()) {
+    burstsSeen_ = attackCount_;
+    if (kind_.coverRange > 0.0f) takeCover(tp, now);
+  }
+  if (cover_ == CoverPhase::Going) {
+    NavMeshAgent* a = agent_.get();
+    const bool arrived = !a || !a->hasPath() || distance(flat(pos), flat(coverSpot_)) < 0.8f;
+    if (!arrived) {
+      hasFacePoint_ = false;
+      moveTo(coverSpot_, runPace(now));
+      return;
     }
+    cover_ = CoverPhase::Hiding;
+    coverUntil_ =
+        behindProp_ ? now + rng_.range(kind_.coverSecondsMin, kind_.coverSecondsMax) : now;
+  }
+  if (cover_ == CoverPhase::Hiding) {
+    standStill();
+    facePoint_ = tp;
+    hasFacePoint_ = true;
+    if (now < coverUntil_) return;
+    cover_ = CoverPhase::None;  // step out and shoot
+    losBlockedSince_ = -1.0;
   }
   // In the band (or cornered): stand, face the target and fire when it is in
   // view; a target hidden for a while is stalked to get a clear shot.
@@ -585,6 +627,102 @@ void Creature::keepDistance(double now) {
   }
   standStill();
   if (sees_) tryAttack(now, targetDistance_);
+}
+
+bool Creature::retreat(Vec3 from, double now) {
+  const NavigationSystem* nav = engine().findSystem<NavigationSystem>();
+  const NavMesh* mesh = nav ? nav->mesh() : nullptr;
+  if (!mesh) return false;
+  const Vec3 pos = transform().position();
+  Vec3 away = flat(pos - from).normalized();
+  if (away.sqrLength() < 0.5f) away = flat(transform().forward()).normalized();
+  // Straight away if the ground allows, else fanning out to the sides; a leg
+  // long enough to open the gap back up to the firing band.
+  const float leg = kind_.keepDistanceMin * 0.5f + 4.0f;
+  static constexpr float kFan[] = {0.0f, 30.0f, -30.0f, 60.0f, -60.0f, 90.0f, -90.0f};
+  for (float angle : kFan) {
+    const Vec3 dir = Quat::angleAxis(angle, Vec3::up()) * away;
+    auto walk = mesh->raycast(pos, pos + dir * leg);
+    if (!walk || walk->fraction < 0.4f) continue;
+    hasFacePoint_ = false;
+    moveTo(walk->position, runPace(now));
+    return true;
+  }
+  return false;
+}
+
+Vec3 Creature::approachPoint(Vec3 target) const {
+  const Vec3 pos = transform().position();
+  Vec3 from = flat(pos - target).normalized();
+  if (from.sqrLength() < 0.5f) from = flat(transform().forward()).normalized();
+  const float band = 0.5f * (kind_.keepDistanceMin + kind_.keepDistanceMax);
+  // Each hunter swings round to its own side of the target.
+  Vec3 goal = target + Quat::angleAxis(flank_, Vec3::up()) * from * band;
+  if (kind_.spacing <= 0.0f) return goal;
+  for (const Creature* other : CreatureSystem::of(engine()).creatures()) {
+    if (other == this || other->isDead() || other->kind_.name != kind_.name) continue;
+    // Kept apart from where the other is going, or standing.
+    const NavMeshAgent* oa = other->agent_.get();
+    const Vec3 theirs =
+        oa && oa->hasPath() ? other->lastDestination_ : other->transform().position();
+    const Vec3 off = flat(goal - theirs);
+    const float d = off.length();
+    if (d < kind_.spacing && d > kEpsilon) goal += off * ((kind_.spacing - d) / d);
+  }
+  return goal;
+}
+
+bool Creature::spotTaken(Vec3 spot) const {
+  if (kind_.spacing <= 0.0f) return false;
+  for (const Creature* other : CreatureSystem::of(engine()).creatures()) {
+    if (other == this || other->isDead() || other->kind_.name != kind_.name) continue;
+    const Vec3 theirs =
+        other->cover_ != CoverPhase::None ? other->coverSpot_ : other->transform().position();
+    if (distance(flat(theirs), flat(spot)) < kind_.spacing) return true;
+  }
+  return false;
+}
+
+void Creature::takeCover(Vec3 target, double now) {
+  const NavigationSystem* nav = engine().findSystem<NavigationSystem>();
+  const NavMesh* mesh = nav ? nav->mesh() : nullptr;
+  if (!mesh) return;
+  const Vec3 pos = transform().position();
+  Vec3 best{};
+  float bestCost = std::numeric_limits<float>::max();
+  for (const CreatureSystem::Cover& c : CreatureSystem::of(engine()).covers(now)) {
+    if (distance(flat(c.centre), flat(pos)) > kind_.coverRange) continue;
+    // The spot on the far side of the prop from the target.
+    const Vec3 away = flat(c.centre - target).normalized();
+    if (away.sqrLength() < 0.5f) continue;
+    const Vec3 spot = c.centre + away * (c.radius + kind_.radius + 0.4f);
+    const float fromTarget = distance(flat(spot), flat(target));
+    if (fromTarget < kind_.keepDistanceMin || fromTarget > kind_.keepDistanceMax) continue;
+    if (spotTaken(spot)) continue;
+    // Near and not toward the target; the cover just used is a last resort.
+    float cost = distance(flat(spot), flat(pos));
+    if (distance(flat(spot), flat(coverSpot_)) < 1.0f) cost += 20.0f;
+    if (cost >= bestCost) continue;
+    auto onMesh = mesh->nearestPoint(spot, {1.0f, 2.0f, 1.0f});
+    if (!onMesh || distance(flat(*onMesh), flat(spot)) > 0.6f) continue;
+    best = *onMesh;
+    bestCost = cost;
+  }
+  if (bestCost == std::numeric_limits<float>::max()) {
+    // Nothing to hide behind: a fresh firing spot a few strides to one side.
+    const Vec3 side = Quat::angleAxis(rng_.value() < 0.5f ? 90.0f : -90.0f, Vec3::up()) *
+                      flat(pos - target).normalized();
+    auto walk = mesh->raycast(pos, pos + side * rng_.range(4.0f, 8.0f));
+    if (!walk || walk->fraction < 0.3f || spotTaken(walk->position)) return;
+    best = walk->position;
+    behindProp_ = false;
+  } else {
+    behindProp_ = true;
+  }
+  coverSpot_ = best;
+  cover_ = CoverPhase::Going;
+  hasFacePoint_ = false;
+  moveTo(coverSpot_, runPace(now));
 }
 
 void Creature::tryAttack(double now, float dist) {

@@ -127,6 +127,12 @@ class Creature : public Script {
   // distance) keeps track of it all round, to 1.5 × its sight range.
   [[nodiscard]] bool seesTarget() const;
   [[nodiscard]] bool hasLineOfSight() const;
+  // A prey creature standing watch for its herd (drawn on every enable from
+  // the kind's lookout share).
+  [[nodiscard]] bool isLookout() const { return lookout_; }
+  // A hunter going to or waiting behind cover, and the spot it chose.
+  [[nodiscard]] bool takingCover() const { return cover_ != CoverPhase::None; }
+  [[nodiscard]] Vec3 coverSpot() const { return coverSpot_; }
 
   // ---- Noise ---------------------------------------------------------------------------------
   // Hears a noise at `position` (within the hearing range × loudness): the
@@ -182,6 +188,14 @@ class Creature : public Script {
   [[nodiscard]] float runPace(double now);
   void startChase(double now);
   void keepDistance(double now);
+  // A hunter's moves: away from a target that came too close (at a run),
+  // round to its flank when too far, and between covers after each burst.
+  bool retreat(Vec3 from, double now);
+  [[nodiscard]] Vec3 approachPoint(Vec3 target) const;
+  void takeCover(Vec3 target, double now);
+  // A lookout's call as it bolts.
+  [[nodiscard]] bool spotTaken(Vec3 spot) const;
+  void raiseAlarm();
   void chase(double now);
   void tryAttack(double now, float distance);
   [[nodiscard]] bool threatKnown(double now) const;
@@ -237,6 +251,16 @@ class Creature : public Script {
   float speedSet_ = -1.0f;         // the speed last given to the agent
   Vec3 lastDestination_{};
   bool grazing_ = false;
+  bool lookout_ = false;
+
+  // A hunter's cover: none, running to the spot, or waiting behind it.
+  enum class CoverPhase { None, Going, Hiding };
+  CoverPhase cover_ = CoverPhase::None;
+  Vec3 coverSpot_{};
+  bool behindProp_ = false;  // the spot is behind a prop, not just a fresh one
+  double coverUntil_ = 0.0;
+  int burstsSeen_ = 0;  // attacks answered with a move to cover
+  float flank_ = 0.0f;  // degrees off the straight line this hunter closes in by
 };
 
 }  // namespace engine

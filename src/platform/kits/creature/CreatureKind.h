@@ -81,6 +81,27 @@ struct CreatureKind {
   float keepDistanceMax = 28.0f;  // and close in when farther than this
   float chaseGiveUp = 60.0f;      // predators give up a target this far away
 
+  // ---- Watch (prey) ------------------------------------------------------------------
+  // Share of a herd that stands watch: a lookout never grazes and sees all
+  // round, and when it spots a threat it calls and the alarm runs through the
+  // herd. A creature grazing with its head down sees grazingSight × its range.
+  float lookoutShare = 0.0f;
+  float grazingSight = 1.0f;
+
+  // ---- Cover and spacing (hunters) -------------------------------------------------------
+  // After each burst a hunter runs to a spot behind a prop (CreatureSystem's
+  // covers) within coverRange that keeps it inside its firing band, waits
+  // there [coverSecondsMin, coverSecondsMax], then steps out to shoot; with no
+  // prop near it moves to a fresh firing spot instead. 0: it stands its ground.
+  float coverRange = 0.0f;
+  float coverSecondsMin = 2.0f;
+  float coverSecondsMax = 4.0f;
+  // Hunters keep this far from each other's spots, and close in on a target
+  // from up to flankAngle degrees to either side of the straight line, so a
+  // group fans out rather than walking up in a file.
+  float spacing = 0.0f;
+  float flankAngle = 0.0f;
+
   // ---- Attacks ---------------------------------------------------------------------
   std::vector<AttackType> attacks;
   float attackSpeed = 0.8f;  // attacks per second at most

@@ -1,7 +1,12 @@
 #include "platform/kits/creature/CreatureSystem.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
+#include "platform/kits/Damageable.h"
 #include "platform/kits/creature/Creature.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsLayers.h"
 
 namespace engine {
 
@@ -49,6 +54,26 @@ size_t CreatureSystem::aliveCount() const {
   return n;
 }
 
+const std::vector<CreatureSystem::Cover>& CreatureSystem::covers(double now) {
+  if (now < nextCoverLookup_) return covers_;
+  // Props come and go with a level's ground, which is built after the scene
+  // loads: a few seconds' staleness costs nothing.
+  nextCoverLookup_ = now + 5.0;
+  covers_.clear();
+  for (Collider* c : engine_->findObjectsOfType<Collider>()) {
+    if (!c->enabled() || c->isTrigger() || c->attachedRigidbody()) continue;
+    if (c->shape() == ColliderShape::Heightfield || c->shape() == ColliderShape::Mesh) continue;
+    Object& o = c->object();
+    if (((1u << (o.layer() & 31)) & kDefaultRaycastLayers) == 0) continue;
+    if (o.getComponentInParent<Creature>() || o.getComponentInParent<Damageable>()) continue;
+    const Bounds b = c->bounds();
+    const float radius = std::max(b.extents.x, b.extents.z);
+    if (b.size().y < 1.0f || radius > 1.5f || radius < 0.15f) continue;
+    covers_.push_back({{b.center.x, b.min().y, b.center.z}, radius});
+  }
+  return covers_;
+}
+
 void CreatureSystem::add(Creature& c) {
   if (c.registrySlot_ >= 0) return;
   c.registrySlot_ = static_cast<int>(creatures_.size());
@@ -76,6 +101,8 @@ void CreatureSystem::sceneUnloaded(Engine&) {
   creatures_.clear();
   for (Creature* c : kept) add(*c);
   tagCache_.clear();
+  covers_.clear();
+  nextCoverLookup_ = -1.0;
 }
 
 }  // namespace engine

@@ -38,6 +38,17 @@ class CreatureSystem : public EngineSystem {
   [[nodiscard]] const std::vector<Creature*>& creatures() const { return creatures_; }
   [[nodiscard]] size_t aliveCount() const;
 
+  // Something to hide behind: a static prop that stops a shot (a collider
+  // that is no trigger, has no body, belongs to no creature and to nothing
+  // that takes damage, stands at least a metre tall and is under 3 m wide).
+  struct Cover {
+    Vec3 centre;   // on the ground
+    float radius;  // of its footprint
+  };
+  // The scene's covers, looked up again at most every few seconds (a search
+  // walks every collider) and shared by every creature.
+  [[nodiscard]] const std::vector<Cover>& covers(double now);
+
   void sceneUnloaded(Engine& engine) override;
 
  private:
@@ -56,6 +67,8 @@ class CreatureSystem : public EngineSystem {
     double nextLookup = -1.0;
   };
   std::vector<TagCache> tagCache_;
+  std::vector<Cover> covers_;
+  double nextCoverLookup_ = -1.0;
   float killNoise_ = 0.5f;
 };
 
