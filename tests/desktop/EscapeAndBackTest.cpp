@@ -9,11 +9,7 @@ namespace savanna::desktop {
 namespace {
 
 using scenestest::Game;
-
-void toMainMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
+using scenestest::toMainMenu;
 
 bool escape(Game& g) {
   bool pressed = pressEscape(g.e);

@@ -14,17 +14,6 @@ namespace {
 using savanna::FailureAdvice;
 using savanna::GameManager;
 
-void toMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
-
-void play(Game& g) {
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
-}
-
 // Runs until the level's failure dialog shows; false if it never does.
 bool untilFailed(Game& g, int limit) {
   for (int i = 0; i < limit; ++i) {
@@ -36,8 +25,8 @@ bool untilFailed(Game& g, int limit) {
 
 TEST(FailureDialog, SaysTheCharacterWasKilledAndAfterThreeLossesNamesTheNextCharacter) {
   Game g;
-  toMenu(g);
-  play(g);
+  toMainMenu(g);
+  playSelectedLevel(g);
   for (int loss = 1; loss <= 3; ++loss) {
     engine::Object* player = GameManager::Instance()->PlayerObject.get();
     ASSERT_TRUE(player);
@@ -58,10 +47,10 @@ TEST(FailureDialog, SaysTheCharacterWasKilledAndAfterThreeLossesNamesTheNextChar
 
 TEST(FailureDialog, SaysTheTimeRanOutOnATimedLevel) {
   Game g;
-  toMenu(g);
+  toMainMenu(g);
   // The third level of the first mission runs against the clock (2:30).
   g.e.prefs().setInt("Savanna Trail", 2);
-  play(g);
+  playSelectedLevel(g);
   ASSERT_EQ(savanna::MissionManager::Instance()->SelectedLevel, 2);
   ASSERT_TRUE(untilFailed(g, 200 * 60));
   EXPECT_EQ(g.text("HUD/FailDialog/Reason"), FailureAdvice::kTimeUp);

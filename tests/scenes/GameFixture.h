@@ -81,4 +81,23 @@ class Game {
   }
 };
 
+// From a fresh install to the main menu, by the real buttons.
+inline void toMainMenu(Game& g) {
+  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
+  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+}
+
+// From the main menu into the first mission's selected level, by the real buttons.
+inline void playSelectedLevel(Game& g) {
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
+  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+}
+
+// From a fresh install into the first level of the first mission.
+inline void toFirstLevel(Game& g) {
+  toMainMenu(g);
+  playSelectedLevel(g);
+}
+
 }  // namespace scenestest

@@ -28,12 +28,6 @@ using savanna::GameManager;
 using savanna::MissionManager;
 using savanna::StoreManager;
 
-// From a fresh install to the main menu, by the real buttons.
-void toMainMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
-
 // Kills every living animal of a required kind through the creature's damage
 // routine, frame after frame, until the level controller decides the end.
 void huntUntilTheEnd(Game& g, double seconds = 120) {

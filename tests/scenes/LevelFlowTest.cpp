@@ -27,20 +27,11 @@ namespace {
 
 using savanna::GameManager;
 
-// From a fresh install into the first level, by the real buttons.
-void intoFirstLevel(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
-}
-
 // An animal killed while a hit holds it still is reborn from the pool free to
 // move, and not on its way to where its last life was heading.
 TEST(LevelFlow, AnAnimalKilledDuringItsHitStopIsRebornWalking) {
   Game g;
-  intoFirstLevel(g);
+  toFirstLevel(g);
   // A zebra on the move, hit until the hit stop holds it.
   engine::Ref<savanna::animalScript> record;
   for (int i = 0; i < 20 * 60 && !(record && record->holding()); ++i) {
@@ -125,7 +116,7 @@ void attackJumpAndThrow(Game& g) {
 // it does in the seconds before the failure report wins the level.
 TEST(LevelFlow, ADeadCharacterNeitherAttacksJumpsNorThrows) {
   Game g;
-  intoFirstLevel(g);
+  toFirstLevel(g);
   engine::Creature* zebra = zebraAhead(g);
   ASSERT_TRUE(zebra);
   engine::Object* player = GameManager::Instance()->PlayerObject.get();
@@ -191,14 +182,14 @@ TEST(LevelFlow, RestartDuringTheFailureRevealStartsALevelThatRuns) {
   int freezeAt = 0;
   {
     Game g;
-    intoFirstLevel(g);
+    toFirstLevel(g);
     freezeAt = failAndRevealUntilFrozen(g);
     ASSERT_LT(freezeAt, 20 * 60) << "the failure reveal never froze the game";
     ASSERT_TRUE(replayButton(g));
   }
   for (int early = 0; early <= 3; ++early) {
     Game g;
-    intoFirstLevel(g);
+    toFirstLevel(g);
     savanna::InGameController::Instance()->LevelFailed();
     g.frames(freezeAt - 1 - early);
     ASSERT_EQ(g.e.timeScale(), 1.0);

@@ -19,11 +19,6 @@ namespace {
 using savanna::AnimalsStoreController;
 using savanna::StoreManager;
 
-void toMainMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
-
 std::vector<engine::Event> sounds(Game& g, std::string_view kind, std::string_view clip) {
   std::vector<engine::Event> out;
   for (const engine::Event& ev : g.e.events().ofKind(kind)) {

@@ -18,11 +18,6 @@ using savanna::GameManager;
 using savanna::MissionManager;
 using savanna::StoreManager;
 
-void toMainMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
-
 TEST(Scenes, EachBuildsFromTheShippedContentAndRunsTenSecondsCleanly) {
   for (const char* scene :
        {"Starter", "MainMenuUI", "GamePlay-Light", "ArabicScene", "GamePlay", "LevelSelection"}) {

@@ -19,15 +19,6 @@
 namespace scenestest {
 namespace {
 
-// The first level of the main mission, from a fresh install, by the real buttons.
-void toFirstLevel(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
-}
-
 TEST(WorldSound, ALevelsCreaturesCallFromWhereTheyStandOverTheAmbience) {
   Game g;
   toFirstLevel(g);
