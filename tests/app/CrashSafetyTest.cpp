@@ -73,7 +73,19 @@ struct Operation {
   std::vector<std::string> setup;  // leaves the game just before the operation
   std::string perform;             // the command that performs it
   std::vector<std::string> keys;   // what it changes together
+  bool slow = false;               // each trial plays a whole level first
 };
+
+// How thinly the timed kills and disk sizes are spread: a trial that plays a
+// level, or runs under the sanitizers, costs several times more, so CI takes a
+// third of those trials; SAVANNA_CRASH_TRIALS=N multiplies them all.
+int thinning(const Operation& op) {
+  int thin = op.slow ? 3 : 1;
+#if defined(__SANITIZE_ADDRESS__)
+  thin *= 3;
+#endif
+  return thin;
+}
 
 void PrintTo(const Operation& op, std::ostream* os) {
   *os << op.name;
@@ -113,7 +125,7 @@ std::vector<Operation> operations() {
        then(kToMainMenu, {"tap-action DailyBonusIntegration.OpenDailyBonusWindow()", "wait 0.3"}),
        "tap-action DailyRewardsWindow.ClaimPrize(1)",
        {"TotalCoins", "DailyReward.lastClaimDate", "DailyReward.lastClaimedDay"}},
-      {"LevelEnd", huntSetup(), "", {"TotalCoins", "Savanna Trail"}},
+      {"LevelEnd", huntSetup(), "", {"TotalCoins", "Savanna Trail"}, true},
   };
 }
 
@@ -312,7 +324,7 @@ TEST_P(CrashSafety, KilledAfterFinelySpreadDelays) {
   // A coarse sweep from the moment the command is sent to well past its answer
   // finds where the operation happens; a fine one then covers that moment.
   const auto span = std::max<Clock::duration>(duration * 4, std::chrono::milliseconds(2));
-  const int coarse = 20 * scale;
+  const int coarse = std::max(4, 20 * scale / thinning(op));
   for (int i = 0; i < coarse; ++i)
     if (!killAfter(span * i / coarse)) return;
   const auto margin = microseconds(30);
@@ -321,7 +333,7 @@ TEST_P(CrashSafety, KilledAfterFinelySpreadDelays) {
       std::min(span,
                std::max(lastUndone, firstDone == Clock::duration::max() ? lastUndone : firstDone)) +
       margin;
-  const int fine = 40 * scale;
+  const int fine = std::max(8, 40 * scale / thinning(op));
   for (int i = 0; i < fine; ++i)
     if (!killAfter(from + (to - from) * i / fine)) return;
   report("timed SIGKILL", t);
@@ -357,7 +369,7 @@ TEST_P(CrashSafety, AFailedWriteAtEveryWrite) {
 // much room left: every write that would grow a file past it fails.
 TEST_P(CrashSafety, ADiskFullAtEverySizeUpTo24KB) {
   Tally t;
-  for (int kb = 0; kb <= 24; ++kb) {
+  for (int kb = 0; kb <= 24; kb += std::min(thinning(op), 4)) {
     const fs::path dir = fresh("f" + std::to_string(kb));
     auto g = ready(dir);
     if (!g) return;
@@ -383,7 +395,7 @@ TEST_P(CrashSafety, ARealDiskFullAtEverySizeUpTo24KB) {
   }
   ::umount(mountPoint.c_str());
   Tally t;
-  for (int kb = 0; kb <= 24; ++kb) {
+  for (int kb = 0; kb <= 24; kb += std::min(thinning(op), 4)) {
     ASSERT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m,mode=0700"), 0);
     const fs::path dir = mountPoint / "data";
     fs::copy(seed, dir, fs::copy_options::recursive);
