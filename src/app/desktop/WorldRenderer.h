@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/CreatureRenderer.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
 
@@ -54,22 +55,9 @@ class WorldRenderer {
     size_t version = 0;
     Mesh mesh;
   };
-  struct Motion {
-    engine::Vec3 last;
-    float speed = 0;
-    float phase = 0;
-    float deadFor = 0;
-    float lunge = 0;   // seconds left of an attack's lunge
-    float flinch = 0;  // seconds left of a hit's flinch
-    bool hitWas = false;
-    uint64_t seenFrame = 0;
-  };
-
   void makeMesh(Mesh& mesh, const std::vector<float>& vertices,
                 const std::vector<uint32_t>& indices);
   void add(Prim p, const Mat4& model, engine::Color c);
-  void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
-                   bool attacking, float dt, uint64_t frame);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
   Terrain& terrainFor(const engine::HeightfieldCollider& hf);
   void flush(Mesh& mesh);
@@ -80,8 +68,7 @@ class WorldRenderer {
   Mesh prims_[kPrimCount];
   std::vector<Instance> shadows_;
   std::unordered_map<uint64_t, Terrain> terrains_;
-  std::unordered_map<uint64_t, Motion> motion_;
-  double lastTime_ = 0;
+  CreatureRenderer creatures_;
   size_t lastInstances_ = 0;
   int lastDrawCalls_ = 0;
 };

@@ -1,0 +1,453 @@
+#include "app/desktop/CreatureRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop/Looks.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/kits/creature/Creature.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "scenes/Appearance.h"
+
+namespace savanna::desktop {
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+constexpr int kMaxBones = 40;
+constexpr int kPaletteWidth = kMaxBones * 3;
+
+// Skinned by two bones a vertex, fetched from the palette row of its
+// instance; the rest position goes on to the coat pattern.
+constexpr const char* kVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+layout(location = 3) in vec2 aPattern;
+layout(location = 4) in vec2 aBones;
+layout(location = 5) in float aWeight;
+uniform highp sampler2D uPalette;
+uniform int uBaseRow;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+out vec3 vRest;
+out vec2 vPattern;
+mat4 boneMatrix(int row, int b) {
+  vec4 r0 = texelFetch(uPalette, ivec2(b * 3, row), 0);
+  vec4 r1 = texelFetch(uPalette, ivec2(b * 3 + 1, row), 0);
+  vec4 r2 = texelFetch(uPalette, ivec2(b * 3 + 2, row), 0);
+  return transpose(mat4(r0, r1, r2, vec4(0.0, 0.0, 0.0, 1.0)));
+}
+void main() {
+  int row = uBaseRow + gl_InstanceID;
+  mat4 m = boneMatrix(row, int(aBones.x)) * aWeight;
+  if (aWeight < 0.999) m += boneMatrix(row, int(aBones.y)) * (1.0 - aWeight);
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(m) * aNormal;
+  vColor = aColor;
+  vRest = aPos;
+  vPattern = aPattern;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Lit like the rest of the world; the coat pattern is a function of the
+// rest-pose position, so it moves with the body.
+constexpr const char* kFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
+in vec3 vRest;
+in vec2 vPattern;
+uniform int uPattern;
+uniform vec3 uAccent;
+uniform float uScale;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+float hash(vec3 p) {
+  return fract(sin(dot(p, vec3(127.1, 311.7, 74.7))) * 43758.5453);
+}
+float valueNoise(vec3 p) {
+  vec3 i = floor(p);
+  vec3 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  float a = mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x),
+                mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y);
+  float b = mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y);
+  return mix(a, b, f.z);
+}
+void main() {
+  vec3 c = vColor;
+  if (uPattern != 0 && vPattern.y > 0.01) {
+    float m = 0.0;
+    if (uPattern == 1) {
+      float s = vPattern.x * uScale + 0.3 * sin(vRest.y * 9.0 + vRest.x * 5.0);
+      m = smoothstep(0.55, 0.62, fract(s));
+    } else if (uPattern == 3) {
+      m = smoothstep(0.56, 0.6, valueNoise(vRest * uScale));
+    } else {
+      vec3 q = vRest * uScale;
+      vec3 cell = floor(q);
+      vec3 f = fract(q) - 0.5 - (vec3(hash(cell), hash(cell + 7.0), hash(cell + 13.0)) - 0.5) * 0.35;
+      float d = length(f);
+      m = uPattern == 2 ? 1.0 - smoothstep(0.2, 0.26, d)
+                        : smoothstep(0.14, 0.18, d) * (1.0 - smoothstep(0.27, 0.31, d));
+    }
+    c = mix(c, uAccent, m * vPattern.y);
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float diffuse = max(dot(n, uSunDir), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  c *= uSunColor * diffuse * 0.8 + uSkyColor * sky * 0.35 + vec3(0.18);
+  vec3 toEye = uEye - vWorld;
+  float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  fragColor = vec4(mix(c, uFogColor, f * f), 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+float yawOf(const engine::Object& o) {
+  Vec3 f = o.transform().forward();
+  return std::atan2(f.x, f.z) * engine::kRad2Deg;
+}
+
+std::string keyOf(const std::string& model, const content::Look& l) {
+  return model + "/" + std::to_string(static_cast<int>(l.length * 100)) + "/" +
+         std::to_string(static_cast<int>(l.height * 100));
+}
+
+}  // namespace
+
+CreatureRenderer::~CreatureRenderer() {
+  for (auto& [k, m] : models_) {
+    glDeleteVertexArrays(1, &m->vao);
+    glDeleteBuffers(1, &m->vbo);
+    glDeleteBuffers(1, &m->ibo);
+  }
+  glDeleteTextures(1, &paletteTex_);
+  glDeleteProgram(program_);
+  glDeleteProgram(depthProgram_);
+}
+
+bool CreatureRenderer::init(std::string& error) {
+  program_ = buildProgram(kVertex, kFragment, error);
+  if (!program_) return false;
+  depthProgram_ = buildProgram(kVertex, kDepthFragment, error);
+  if (!depthProgram_) return false;
+  glGenTextures(1, &paletteTex_);
+  glBindTexture(GL_TEXTURE_2D, paletteTex_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return true;
+}
+
+CreatureRenderer::Model& CreatureRenderer::model(const std::string& name,
+                                                 const content::Look& look) {
+  auto& slot = models_[keyOf(name, look)];
+  if (slot) return *slot;
+  slot = std::make_unique<Model>();
+  Model& m = *slot;
+  m.spec = look::specFromLook(look, name);
+  m.skeleton = look::buildSkeleton(m.spec);
+  m.mesh = look::buildMesh(m.spec, m.skeleton);
+  if (!program_) return m;  // headless use: no GL
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(m.mesh.vertices.size() * sizeof(look::SkinVertex)),
+               m.mesh.vertices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(look::SkinVertex);
+  auto attrib = [&](GLuint loc, int n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
+  };
+  attrib(0, 3, offsetof(look::SkinVertex, pos));
+  attrib(1, 3, offsetof(look::SkinVertex, normal));
+  attrib(2, 3, offsetof(look::SkinVertex, color));
+  attrib(3, 2, offsetof(look::SkinVertex, pattern));
+  attrib(4, 2, offsetof(look::SkinVertex, bones));
+  attrib(5, 1, offsetof(look::SkinVertex, weight));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(m.mesh.indices.size() * sizeof(uint32_t)),
+               m.mesh.indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  return m;
+}
+
+void CreatureRenderer::clear() {
+  for (auto& [k, m] : models_) {
+    m->palette.clear();
+    m->instances = 0;
+  }
+  blobs_.clear();
+  handled_.clear();
+  uploaded_ = false;
+}
+
+void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose) {
+  look::skinMatrices(m.skeleton, pose, scratch_);
+  const Quat r = Quat::angleAxis(yaw, Vec3::up());
+  const Vec3 cx = r * Vec3::right(), cy = r * Vec3::up(), cz = r * Vec3::forward();
+  const float w[3][4] = {{cx.x, cy.x, cz.x, at.x}, {cx.y, cy.y, cz.y, at.y},
+                         {cx.z, cy.z, cz.z, at.z}};
+  const size_t bones = std::min<size_t>(m.skeleton.bones.size(), kMaxBones);
+  const size_t base = m.palette.size();
+  m.palette.resize(base + kPaletteWidth * 4, 0.0f);
+  for (size_t b = 0; b < bones; ++b) {
+    const float* s = &scratch_[b * 12];
+    float* o = &m.palette[base + b * 12];
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 4; ++col) {
+        float v = col == 3 ? w[row][3] : 0.0f;
+        for (int k = 0; k < 3; ++k) v += w[row][k] * s[k * 4 + col];
+        o[row * 4 + col] = v;
+      }
+  }
+  ++m.instances;
+  const bool upright = m.spec.upright;
+  blobs_.push_back({at, r, upright ? m.spec.height * 0.2f : m.spec.width * 0.6f,
+                    upright ? m.spec.height * 0.2f : m.spec.length * 0.45f});
+  uploaded_ = false;
+}
+
+void CreatureRenderer::addFigure(const std::string& name, const content::Look& look, Vec3 at,
+                                 float yaw, const look::Animation& anim, const look::Drive& drive,
+                                 float time) {
+  Model& m = model(name, look);
+  look::Pose pose = look::poseCreature(m.spec, m.skeleton, anim, drive, time, &m.mesh);
+  push(m, at, yaw, pose);
+}
+
+void CreatureRenderer::figure(engine::Object& o, const std::string& name,
+                              const content::Look& look, Vec3 feet, float dt, uint64_t frame,
+                              double time) {
+  handled_.insert(o.id());
+  Model& m = model(name, look);
+  Motion& mo = motion_[o.id()];
+  const float yaw = yawOf(o);
+  const bool fresh = !mo.seen || mo.seenFrame + 2 < frame;
+  if (fresh) {
+    mo = Motion{};
+    mo.last = feet;
+    mo.lastYaw = yaw;
+    mo.seen = true;
+  }
+  Vec3 moved = feet - mo.last;
+  moved.y = 0;
+  if (dt > 0) {
+    float speed = moved.length() / dt;
+    float turn = std::remainder(yaw - mo.lastYaw, 360.0f) / dt;
+    const float k = std::min(1.0f, dt * 10);
+    mo.speed += (speed - mo.speed) * k;
+    mo.turn += (turn - mo.turn) * k;
+  }
+  mo.last = feet;
+  mo.lastYaw = yaw;
+  mo.seenFrame = frame;
+  mo.sinceAttack += dt;
+  mo.sinceHit += dt;
+
+  look::Drive d;
+  d.speed = mo.speed;
+  d.turnRate = mo.turn;
+  d.seed = static_cast<int>(o.id() * 2654435761u >> 8);
+  auto* creature = o.getComponent<engine::Creature>();
+  auto* anim = o.getComponent<engine::Animator>();
+  bool dead = false, hit = false;
+  engine::Object* target = nullptr;
+  if (creature) {
+    dead = creature->isDead();
+    const auto& f = creature->animFlags();
+    const auto state = creature->state();
+    d.grazing = f.grazing && !f.walk && !f.run;
+    d.alert = state == engine::CreatureState::Alert || f.alertIdle;
+    d.combat = f.idleCombat || state == engine::CreatureState::Chase ||
+               state == engine::CreatureState::Attack;
+    const bool hunter = m.spec.has(content::kRifle);
+    d.aiming = hunter && (state == engine::CreatureState::KeepDistance ||
+                          state == engine::CreatureState::Attack ||
+                          state == engine::CreatureState::Chase);
+    if (creature->attackCount() != mo.attackCount) {
+      mo.attackCount = creature->attackCount();
+      mo.sinceAttack = 0;
+    }
+    d.attack = std::max(0, creature->currentAttack());
+    if (!fresh && creature->health() < mo.health && !dead) hit = true;
+    mo.health = creature->health();
+    if (d.alert || d.combat || d.aiming) target = creature->target();
+  } else if (anim) {
+    dead = anim->getBool("DeathPlayer");
+    if (anim->getBool("attackClaws") && mo.sinceAttack > 0.7f) mo.sinceAttack = 0;
+    if (anim->hasParameter("Grounded")) d.airborne = !anim->getBool("Grounded");
+  }
+  if (anim) {
+    bool trig = anim->getTrigger(engine::Creature::kHitTrigger) || anim->getTrigger("getHit");
+    if (trig && !mo.hitWas) hit = true;
+    mo.hitWas = trig;
+  }
+  if (hit) mo.sinceHit = 0;
+  if (dead) {
+    // A body first seen dead is already down.
+    mo.sinceDeath = fresh ? 10.0f : mo.sinceDeath >= 99 ? 0.0f : mo.sinceDeath + dt;
+    d.speed = 0;
+  } else {
+    mo.sinceDeath = 99;
+  }
+  d.sinceAttack = mo.sinceAttack;
+  d.sinceHit = mo.sinceHit;
+  d.sinceDeath = mo.sinceDeath;
+  if (target) {
+    const Quat inv = Quat::angleAxis(-yaw, Vec3::up());
+    Vec3 aimAt = target->transform().position() + Vec3{0, 0.6f, 0};
+    d.lookAt = inv * (aimAt - feet);
+    d.hasLook = true;
+  }
+  look::advance(mo.anim, m.spec, m.skeleton, d, dt);
+  look::Pose pose = look::poseCreature(m.spec, m.skeleton, mo.anim, d, static_cast<float>(time),
+                                       dead ? &m.mesh : nullptr);
+  push(m, feet, yaw, pose);
+}
+
+void CreatureRenderer::update(engine::Engine& eng, double time) {
+  clear();
+  const float dt = lastTime_ < 0 ? 0.0f : static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
+  lastTime_ = time;
+  const uint64_t frame = eng.frameCount();
+  for (auto* a : eng.findObjectsOfType<scenes::Appearance>()) {
+    if (a->kind != scenes::Appearance::Kind::Creature &&
+        a->kind != scenes::Appearance::Kind::Character)
+      continue;
+    engine::Object& o = a->object();
+    figure(o, a->model, a->look, engine::Rigidbody::renderedPosition(o), dt, frame, time);
+  }
+  // Bodies the content does not describe: a kind guessed from the name and the collider.
+  for (auto* col : eng.findObjectsOfType<engine::Collider>()) {
+    if (col->shape() == engine::ColliderShape::Heightfield) continue;
+    engine::Object& o = col->object();
+    if (handled_.count(o.id()) || o.getComponent<scenes::Appearance>()) continue;
+    const CreatureLook* guess = lookForText(o.name());
+    if (!guess && o.parent()) guess = lookForText(o.parent()->name());
+    if (o.compareTag("Player") && !guess) guess = lookForText("lion");
+    const bool moving = o.getComponent<engine::CharacterController>() ||
+                        o.getComponent<engine::Rigidbody>() ||
+                        col->shape() == engine::ColliderShape::Capsule;
+    if (!guess || !moving) continue;
+    engine::Bounds b = col->bounds();
+    Vec3 shift = engine::Rigidbody::renderedPosition(o) - o.transform().position();
+    Vec3 feet{b.center.x + shift.x, b.center.y - b.extents.y + shift.y, b.center.z + shift.z};
+    figure(o, guess->kind, lookFromGuess(*guess, b.size().y), feet, dt, frame, time);
+  }
+  if (frame % 600 == 0)
+    std::erase_if(motion_, [frame](const auto& kv) { return kv.second.seenFrame + 600 < frame; });
+}
+
+void CreatureRenderer::drawModels(GLuint program, bool colour) {
+  lastTriangles_ = 0;
+  lastDrawCalls_ = 0;
+  int rows = 0;
+  for (auto& [k, m] : models_) rows += static_cast<int>(m->instances);
+  if (rows == 0) return;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, paletteTex_);
+  if (!uploaded_) {
+    if (rows > paletteRows_) {
+      paletteRows_ = std::max(rows, paletteRows_ * 2);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, paletteRows_, 0, GL_RGBA,
+                   GL_FLOAT, nullptr);
+    }
+    int row = 0;
+    for (auto& [k, m] : models_) {
+      if (!m->instances) continue;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, kPaletteWidth, static_cast<GLsizei>(m->instances),
+                      GL_RGBA, GL_FLOAT, m->palette.data());
+      row += static_cast<int>(m->instances);
+    }
+    uploaded_ = true;
+  }
+  glUniform1i(glGetUniformLocation(program, "uPalette"), 0);
+  const GLint baseRow = glGetUniformLocation(program, "uBaseRow");
+  const GLint pattern = glGetUniformLocation(program, "uPattern");
+  const GLint accent = glGetUniformLocation(program, "uAccent");
+  const GLint scale = glGetUniformLocation(program, "uScale");
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  int row = 0;
+  for (auto& [k, m] : models_) {
+    if (!m->instances) continue;
+    glUniform1i(baseRow, row);
+    if (colour) {
+      const auto& s = m->spec;
+      int p = static_cast<int>(s.pattern);
+      float sc = 1;
+      switch (s.pattern) {
+        case content::Pattern::Stripes: sc = 10.0f / std::max(0.6f, s.height); break;
+        case content::Pattern::Spots: sc = 15.0f; break;
+        case content::Pattern::Rosettes: sc = 9.0f; break;
+        case content::Pattern::Patches: sc = 2.6f / std::max(0.6f, s.height * 0.7f); break;
+        case content::Pattern::Plain: break;
+      }
+      glUniform1i(pattern, p);
+      glUniform3f(accent, s.accent.r, s.accent.g, s.accent.b);
+      glUniform1f(scale, sc);
+    }
+    glBindVertexArray(m->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(m->mesh.indices.size()),
+                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m->instances));
+    lastTriangles_ += m->mesh.triangles() * m->instances;
+    ++lastDrawCalls_;
+    row += static_cast<int>(m->instances);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+}
+
+void CreatureRenderer::draw(const Mat4& viewProj, const LightParams& l) {
+  glUseProgram(program_);
+  glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+  glUniform3f(glGetUniformLocation(program_, "uEye"), l.eye.x, l.eye.y, l.eye.z);
+  glUniform3f(glGetUniformLocation(program_, "uSunDir"), l.sunDir.x, l.sunDir.y, l.sunDir.z);
+  glUniform3f(glGetUniformLocation(program_, "uSunColor"), l.sun.r, l.sun.g, l.sun.b);
+  glUniform3f(glGetUniformLocation(program_, "uSkyColor"), l.sky.r, l.sky.g, l.sky.b);
+  glUniform3f(glGetUniformLocation(program_, "uFogColor"), l.fog.r, l.fog.g, l.fog.b);
+  glUniform2f(glGetUniformLocation(program_, "uFog"), l.fogStart, l.fogEnd);
+  drawModels(program_, true);
+}
+
+void CreatureRenderer::drawDepth(const Mat4& lightViewProj) {
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
+                     lightViewProj.m.data());
+  drawModels(depthProgram_, false);
+}
+
+}  // namespace savanna::desktop

@@ -1,0 +1,60 @@
+// Creatures drawn alone, offscreen: the gallery's contact sheet and the
+// tests' side-view silhouettes. Opens its own hidden window and GL context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scenes/Content.h"
+
+struct SDL_Window;
+
+namespace savanna::desktop {
+
+class CreatureRenderer;
+
+class FigureStudio {
+ public:
+  FigureStudio();
+  ~FigureStudio();
+  FigureStudio(const FigureStudio&) = delete;
+  FigureStudio& operator=(const FigureStudio&) = delete;
+
+  // A `width` × `height` drawing surface; false with `error`.
+  bool open(int width, int height, std::string& error);
+
+  struct Shot {
+    std::string model;
+    content::Look look;
+    float speed = 0;      // walking pace, metres per second
+    float time = 0;       // seconds into the walk
+    float viewYaw = 90;   // degrees around the figure; 90 sees its right side
+    float viewPitch = 12; // degrees above the horizon
+    bool orthographic = false;  // a flat side view fitted to the figure
+    bool dead = false;          // fallen, `time` seconds after its death
+  };
+  // Clears the cell at (x, y) of `w` × `h` pixels (y from the top) and draws
+  // the shot into it, the figure filling it.
+  void draw(const Shot& shot, int x, int y, int w, int h);
+  // The surface as RGBA, top row first.
+  [[nodiscard]] std::vector<uint8_t> pixels() const;
+  // The colour cells are cleared to.
+  static constexpr uint8_t kBackground[3] = {214, 222, 230};
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
+  int width_ = 0, height_ = 0;
+  std::unique_ptr<CreatureRenderer> creatures_;
+};
+
+// Every creature kind and player character of the content in `contentDir`,
+// close up and walking, into one contact sheet at `out` (PNG). The kinds'
+// order, left to right and top to bottom, goes to `order`.
+bool renderGallery(const std::string& contentDir, const std::string& out,
+                   std::vector<std::string>& order, std::string& error);
+
+}  // namespace savanna::desktop
