@@ -153,13 +153,19 @@ std::vector<uint8_t> FigureStudio::pixels() const {
 }
 
 bool renderGallery(const std::string& contentDir, const std::string& out,
-                   std::vector<std::string>& order, std::string& error) {
+                   std::vector<std::string>& order, std::string& error,
+                   const std::vector<std::string>& only) {
   auto content = content::loadContent(contentDir, error);
   if (!content) return false;
   std::vector<std::pair<std::string, content::Look>> kinds;
   for (const auto& c : content->creatures)
     kinds.emplace_back(std::string(content::kindName(c.kind)), c.look);
   for (const auto& g : content->characters.guns) kinds.emplace_back(g.avatar + " (player)", g.look);
+  if (!only.empty())
+    std::erase_if(kinds, [&](const auto& k) {
+      return std::find(only.begin(), only.end(), k.first.substr(0, k.first.find(' '))) ==
+             only.end();
+    });
   // Each kind in three cells: close up walking, trotting or running, and its
   // side silhouette as small as it shows 25 metres away.
   const int cellW = 300, cellH = 220, far = 90, columns = 3;

@@ -53,8 +53,10 @@ class FigureStudio {
 
 // Every creature kind and player character of the content in `contentDir`,
 // close up and walking, into one contact sheet at `out` (PNG). The kinds'
-// order, left to right and top to bottom, goes to `order`.
+// order, left to right and top to bottom, goes to `order`. With `only`, just
+// the kinds it names.
 bool renderGallery(const std::string& contentDir, const std::string& out,
-                   std::vector<std::string>& order, std::string& error);
+                   std::vector<std::string>& order, std::string& error,
+                   const std::vector<std::string>& only = {});
 
 }  // namespace savanna::desktop

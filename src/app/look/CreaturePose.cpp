@@ -242,7 +242,13 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   }
   if (c.upright) pitchBody += 8 * a.run;  // leans into a run
   const float side = (d.seed & 1) ? 1.0f : -1.0f;
-  const Quat bodyRot = roll(side * 88 * fall) * pitch(pitchBody * (1 - fall)) * roll(rollBody);
+  // A fallen body lies with its back level, whatever its standing slope.
+  const Vec3 chestRest = bone(s, s.chest).head, pelvisRest = bone(s, s.pelvis).tail;
+  const float slope = c.upright ? 0.0f
+                                : std::atan2(chestRest.y - pelvisRest.y, chestRest.z - pelvisRest.z) *
+                                      engine::kRad2Deg;
+  const Quat bodyRot = roll(side * 88 * fall) * pitch(pitchBody * (1 - fall) + slope * fall) *
+                       roll(rollBody * (1 - fall));
   const Bone& rootBone = bone(s, s.root);
   p[static_cast<size_t>(s.root)] = {rootBone.head + Vec3{0, bob * (1 - fall), lunge}, bodyRot};
 
@@ -402,7 +408,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     Vec3 hint = front ? Vec3{0, 0, -1} : Vec3{0, 0, 1};
     if (c.upright && !front) hint = {0, 0, 1};
     if (dead) {
-      Vec3 relaxed = fallen * Vec3{0, -1, front ? 0.2f : -0.2f};
+      // Limp: along the body's down, sagging toward the ground.
+      Vec3 relaxed = fallen * Vec3{0, -1, front ? 0.2f : -0.2f} + Vec3{0, -0.4f * fall, 0};
       Vec3 lying = anchor + relaxed.normalized() * (len * 0.9f);
       tip = lerp(tip, lying, fall);
       footDir = mixDir(footDir, fallen * restFoot, fall);

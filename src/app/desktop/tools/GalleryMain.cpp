@@ -1,5 +1,6 @@
 // savanna-gallery: every creature kind and player character on one contact
 // sheet, for review of their looks and gaits.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,18 +10,27 @@
 int main(int argc, char** argv) {
   std::string out = "gallery.png";
   std::string content = SAVANNA_SOURCE_CONTENT_DIR;
+  std::vector<std::string> only;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     if (arg == "--out") out = argv[i + 1];
     else if (arg == "--content") content = argv[i + 1];
+    else if (arg == "--only") {
+      std::string list = argv[i + 1];
+      for (size_t at = 0; at <= list.size();) {
+        size_t comma = std::min(list.find(',', at), list.size());
+        only.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    }
     else {
-      std::fprintf(stderr, "usage: savanna-gallery [--out FILE.png] [--content DIR]\n");
+      std::fprintf(stderr, "usage: savanna-gallery [--out FILE.png] [--content DIR] [--only kind,kind]\n");
       return 2;
     }
   }
   std::vector<std::string> order;
   std::string error;
-  if (!savanna::desktop::renderGallery(content, out, order, error)) {
+  if (!savanna::desktop::renderGallery(content, out, order, error, only)) {
     std::fprintf(stderr, "savanna-gallery: %s\n", error.c_str());
     return 1;
   }
