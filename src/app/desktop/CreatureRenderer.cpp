@@ -141,9 +141,9 @@ std::string keyOf(const std::string& model, const content::Look& l) {
 
 CreatureRenderer::~CreatureRenderer() {
   for (auto& [k, m] : models_) {
-    glDeleteVertexArrays(1, &m->vao);
-    glDeleteBuffers(1, &m->vbo);
-    glDeleteBuffers(1, &m->ibo);
+    glDeleteVertexArrays(2, m->vao);
+    glDeleteBuffers(2, m->vbo);
+    glDeleteBuffers(2, m->ibo);
   }
   glDeleteTextures(1, &paletteTex_);
   glDeleteProgram(program_);
@@ -174,31 +174,37 @@ CreatureRenderer::Model& CreatureRenderer::model(const std::string& name,
   m.spec = look::specFromLook(look, name);
   m.skeleton = look::buildSkeleton(m.spec);
   m.mesh = look::buildMesh(m.spec, m.skeleton);
+  // A sphere that holds the figure in any pose: fallen, rearing or stretched.
+  m.reach = std::max({m.spec.length, m.skeleton.standingHeight, m.spec.width}) * 0.75f + 0.3f;
+  m.far = look::buildMesh(m.spec, m.skeleton, true);
   if (!program_) return m;  // headless use: no GL
-  glGenVertexArrays(1, &m.vao);
-  glGenBuffers(1, &m.vbo);
-  glGenBuffers(1, &m.ibo);
-  glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(m.mesh.vertices.size() * sizeof(look::SkinVertex)),
-               m.mesh.vertices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(look::SkinVertex);
-  auto attrib = [&](GLuint loc, int n, size_t offset) {
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
-  };
-  attrib(0, 3, offsetof(look::SkinVertex, pos));
-  attrib(1, 3, offsetof(look::SkinVertex, normal));
-  attrib(2, 3, offsetof(look::SkinVertex, color));
-  attrib(3, 2, offsetof(look::SkinVertex, pattern));
-  attrib(4, 2, offsetof(look::SkinVertex, bones));
-  attrib(5, 1, offsetof(look::SkinVertex, weight));
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(m.mesh.indices.size() * sizeof(uint32_t)),
-               m.mesh.indices.data(), GL_STATIC_DRAW);
+  for (int lod = 0; lod < 2; ++lod) {
+    const look::CreatureMesh& mesh = lod ? m.far : m.mesh;
+    glGenVertexArrays(1, &m.vao[lod]);
+    glGenBuffers(1, &m.vbo[lod]);
+    glGenBuffers(1, &m.ibo[lod]);
+    glBindVertexArray(m.vao[lod]);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo[lod]);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(look::SkinVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(look::SkinVertex);
+    auto attrib = [&](GLuint loc, int n, size_t offset) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
+    };
+    attrib(0, 3, offsetof(look::SkinVertex, pos));
+    attrib(1, 3, offsetof(look::SkinVertex, normal));
+    attrib(2, 3, offsetof(look::SkinVertex, color));
+    attrib(3, 2, offsetof(look::SkinVertex, pattern));
+    attrib(4, 2, offsetof(look::SkinVertex, bones));
+    attrib(5, 1, offsetof(look::SkinVertex, weight));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo[lod]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+  }
   glBindVertexArray(0);
   return m;
 }
@@ -206,11 +212,11 @@ CreatureRenderer::Model& CreatureRenderer::model(const std::string& name,
 void CreatureRenderer::clear() {
   for (auto& [k, m] : models_) {
     m->palette.clear();
+    m->centres.clear();
     m->instances = 0;
   }
   blobs_.clear();
   handled_.clear();
-  uploaded_ = false;
 }
 
 void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose) {
@@ -233,10 +239,10 @@ void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose
       }
   }
   ++m.instances;
+  m.centres.push_back(at + Vec3{0, m.skeleton.standingHeight * 0.5f, 0});
   const bool upright = m.spec.upright;
   blobs_.push_back({at, r, upright ? m.spec.height * 0.2f : m.spec.width * 0.6f,
                     upright ? m.spec.height * 0.2f : m.spec.length * 0.45f});
-  uploaded_ = false;
 }
 
 void CreatureRenderer::addFigure(const std::string& name, const content::Look& look, Vec3 at,
@@ -370,29 +376,55 @@ void CreatureRenderer::update(engine::Engine& eng, double time) {
     std::erase_if(motion_, [frame](const auto& kv) { return kv.second.seenFrame + 600 < frame; });
 }
 
-void CreatureRenderer::drawModels(GLuint program, bool colour) {
+namespace {
+
+// Whether a sphere reaches into the clip volume of `vp`.
+bool inView(const Mat4& vp, Vec3 c, float r) {
+  for (int plane = 0; plane < 6; ++plane) {
+    const int row = plane / 2;
+    const float sign = plane % 2 ? -1.0f : 1.0f;
+    float a = vp.at(3, 0) + sign * vp.at(row, 0), b = vp.at(3, 1) + sign * vp.at(row, 1),
+          cc = vp.at(3, 2) + sign * vp.at(row, 2), d = vp.at(3, 3) + sign * vp.at(row, 3);
+    float len = std::sqrt(a * a + b * b + cc * cc);
+    if ((a * c.x + b * c.y + cc * c.z + d) / std::max(len, 1e-6f) < -r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye,
+                                  bool colour) {
   lastTriangles_ = 0;
   lastDrawCalls_ = 0;
+  // Only the instances in view go up: each kind's near rows, then its far ones.
+  constexpr size_t kBlock = kPaletteWidth * 4;
+  constexpr float kFar = 25.0f;
+  staging_.clear();
   int rows = 0;
-  for (auto& [k, m] : models_) rows += static_cast<int>(m->instances);
+  for (auto& [k, m] : models_) {
+    for (int lod = 0; lod < 2; ++lod) {
+      m->drawn[lod] = 0;
+      for (size_t i = 0; i < m->instances; ++i) {
+        if ((engine::distance(m->centres[i], eye) > kFar) != (lod == 1)) continue;
+        if (!inView(viewProj, m->centres[i], m->reach)) continue;
+        staging_.insert(staging_.end(), m->palette.begin() + static_cast<long>(i * kBlock),
+                        m->palette.begin() + static_cast<long>((i + 1) * kBlock));
+        ++m->drawn[lod];
+      }
+      rows += static_cast<int>(m->drawn[lod]);
+    }
+  }
   if (rows == 0) return;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, paletteTex_);
-  if (!uploaded_) {
-    if (rows > paletteRows_) {
-      paletteRows_ = std::max(rows, paletteRows_ * 2);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, paletteRows_, 0, GL_RGBA,
-                   GL_FLOAT, nullptr);
-    }
-    int row = 0;
-    for (auto& [k, m] : models_) {
-      if (!m->instances) continue;
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, kPaletteWidth, static_cast<GLsizei>(m->instances),
-                      GL_RGBA, GL_FLOAT, m->palette.data());
-      row += static_cast<int>(m->instances);
-    }
-    uploaded_ = true;
+  if (rows > paletteRows_) {
+    paletteRows_ = std::max(rows, paletteRows_ * 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, paletteRows_, 0, GL_RGBA, GL_FLOAT,
+                 nullptr);
   }
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT,
+                  staging_.data());
   glUniform1i(glGetUniformLocation(program, "uPalette"), 0);
   const GLint baseRow = glGetUniformLocation(program, "uBaseRow");
   const GLint pattern = glGetUniformLocation(program, "uPattern");
@@ -403,8 +435,7 @@ void CreatureRenderer::drawModels(GLuint program, bool colour) {
   glFrontFace(GL_CCW);
   int row = 0;
   for (auto& [k, m] : models_) {
-    if (!m->instances) continue;
-    glUniform1i(baseRow, row);
+    if (!m->drawn[0] && !m->drawn[1]) continue;
     if (colour) {
       const auto& s = m->spec;
       int p = static_cast<int>(s.pattern);
@@ -420,12 +451,17 @@ void CreatureRenderer::drawModels(GLuint program, bool colour) {
       glUniform3f(accent, s.accent.r, s.accent.g, s.accent.b);
       glUniform1f(scale, sc);
     }
-    glBindVertexArray(m->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(m->mesh.indices.size()),
-                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m->instances));
-    lastTriangles_ += m->mesh.triangles() * m->instances;
-    ++lastDrawCalls_;
-    row += static_cast<int>(m->instances);
+    for (int lod = 0; lod < 2; ++lod) {
+      if (!m->drawn[lod]) continue;
+      const look::CreatureMesh& mesh = lod ? m->far : m->mesh;
+      glUniform1i(baseRow, row);
+      glBindVertexArray(m->vao[lod]);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()),
+                              GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m->drawn[lod]));
+      lastTriangles_ += mesh.triangles() * m->drawn[lod];
+      ++lastDrawCalls_;
+      row += static_cast<int>(m->drawn[lod]);
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
@@ -440,14 +476,14 @@ void CreatureRenderer::draw(const Mat4& viewProj, const LightParams& l) {
   glUniform3f(glGetUniformLocation(program_, "uSkyColor"), l.sky.r, l.sky.g, l.sky.b);
   glUniform3f(glGetUniformLocation(program_, "uFogColor"), l.fog.r, l.fog.g, l.fog.b);
   glUniform2f(glGetUniformLocation(program_, "uFog"), l.fogStart, l.fogEnd);
-  drawModels(program_, true);
+  drawModels(program_, viewProj, l.eye, true);
 }
 
-void CreatureRenderer::drawDepth(const Mat4& lightViewProj) {
+void CreatureRenderer::drawDepth(const Mat4& lightViewProj, Vec3 eye) {
   glUseProgram(depthProgram_);
   glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uViewProj"), 1, GL_FALSE,
                      lightViewProj.m.data());
-  drawModels(depthProgram_, false);
+  drawModels(depthProgram_, lightViewProj, eye, false);
 }
 
 }  // namespace savanna::desktop

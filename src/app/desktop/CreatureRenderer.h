@@ -59,8 +59,9 @@ class CreatureRenderer {
   void clear();
 
   void draw(const Mat4& viewProj, const LightParams& light);
-  // Depth only, for the sun's shadow map.
-  void drawDepth(const Mat4& lightViewProj);
+  // Depth only, for the sun's shadow map; `eye` (the camera) picks each
+  // figure's detail as draw() does.
+  void drawDepth(const Mat4& lightViewProj, engine::Vec3 eye);
 
   // Whether update() took this object as a figure.
   [[nodiscard]] bool handles(uint64_t objectId) const { return handled_.count(objectId) > 0; }
@@ -72,10 +73,13 @@ class CreatureRenderer {
   struct Model {
     look::CreatureSpec spec;
     look::Skeleton skeleton;
-    look::CreatureMesh mesh;
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    look::CreatureMesh mesh, far;  // close up, and from 25 m on
+    GLuint vao[2] = {}, vbo[2] = {}, ibo[2] = {};
     std::vector<float> palette;  // this frame's instances, 3 texels per bone each
+    std::vector<engine::Vec3> centres;  // each instance's, with `reach` around it
+    float reach = 1;
     size_t instances = 0;
+    size_t drawn[2] = {};  // of them in the view being drawn, near and far
   };
   Model& model(const std::string& name, const content::Look& look);
 
@@ -94,7 +98,7 @@ class CreatureRenderer {
   void figure(engine::Object& o, const std::string& model, const content::Look& look,
               engine::Vec3 feet, float dt, uint64_t frame, double time);
   void push(Model& m, engine::Vec3 at, float yaw, const look::Pose& pose);
-  void drawModels(GLuint program, bool colour);
+  void drawModels(GLuint program, const Mat4& viewProj, engine::Vec3 eye, bool colour);
 
   GLuint program_ = 0, depthProgram_ = 0, paletteTex_ = 0;
   int paletteRows_ = 0;
@@ -102,11 +106,10 @@ class CreatureRenderer {
   std::unordered_map<uint64_t, Motion> motion_;
   std::unordered_set<uint64_t> handled_;
   std::vector<FigureBlob> blobs_;
-  std::vector<float> scratch_;
+  std::vector<float> scratch_, staging_;
   double lastTime_ = -1;
   size_t lastTriangles_ = 0;
   int lastDrawCalls_ = 0;
-  bool uploaded_ = false;
 };
 
 }  // namespace savanna::desktop

@@ -96,25 +96,27 @@ void FigureStudio::draw(const Shot& shot, int x, int y, int w, int h) {
   const Quat rot = Quat::angleAxis(shot.viewYaw + 180, Vec3::up()) *
                    Quat::angleAxis(shot.viewPitch, Vec3::right());
   const Vec3 fwd = rot * Vec3::forward(), right = rot * Vec3::right(), up = rot * Vec3::up();
+  // Half extents of the figure across the view and along it.
+  float sx = 0, sy = 0, sz = 0;
+  for (float cx : {lo.x, hi.x})
+    for (float cy : {lo.y, hi.y})
+      for (float cz : {lo.z, hi.z}) {
+        Vec3 d = Vec3{cx, cy, cz} - centre;
+        sx = std::max(sx, std::fabs(engine::dot(d, right)));
+        sy = std::max(sy, std::fabs(engine::dot(d, up)));
+        sz = std::max(sz, std::fabs(engine::dot(d, fwd)));
+      }
   Mat4 proj;
   Vec3 eye;
   if (shot.orthographic) {
     eye = centre - fwd * (radius * 4);
-    // Half extents of the figure across the view, kept in proportion.
-    float sx = 0, sy = 0;
-    for (float cx : {lo.x, hi.x})
-      for (float cy : {lo.y, hi.y})
-        for (float cz : {lo.z, hi.z}) {
-          Vec3 d = Vec3{cx, cy, cz} - centre;
-          sx = std::max(sx, std::fabs(engine::dot(d, right)));
-          sy = std::max(sy, std::fabs(engine::dot(d, up)));
-        }
     float hy = std::max(sy, sx / aspect) * 1.05f, hx = hy * aspect;
     const float n = 0.1f, f = radius * 8;
     proj.m = {1 / hx, 0, 0, 0, 0, 1 / hy, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
   } else {
     const float fov = 30;
-    const float dist = radius / std::sin(fov * 0.5f * engine::kPi / 180) * 1.05f;
+    const float t = std::tan(fov * 0.5f * engine::kPi / 180);
+    const float dist = std::max(sy / t, sx / (t * aspect)) * 0.92f + sz;
     eye = centre - fwd * dist;
     proj = Mat4::perspective(fov, aspect, 0.05f, dist * 3);
   }
@@ -168,7 +170,8 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
     });
   // Each kind in three cells: close up walking, trotting or running, and its
   // side silhouette as small as it shows 25 metres away.
-  const int cellW = 300, cellH = 220, far = 90, columns = 3;
+  const int cellW = 300, cellH = 220, far = 90;
+  const int columns = static_cast<int>(std::min<size_t>(3, std::max<size_t>(1, kinds.size())));
   const int rowH = cellH, colW = cellW * 2 + far;
   const int rows = static_cast<int>((kinds.size() + columns - 1) / columns);
   FigureStudio studio;
@@ -178,7 +181,9 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
   for (size_t i = 0; i < kinds.size(); ++i) {
     const auto& [name, look] = kinds[i];
     std::string model = name.substr(0, name.find(' '));
-    order.push_back(name);
+    auto& built = studio.creatures().model(model, look);
+    order.push_back(name + " " + std::to_string(built.mesh.triangles()) + "/" +
+                    std::to_string(built.far.triangles()) + " triangles");
     const int x = static_cast<int>(i % columns) * colW, y = static_cast<int>(i / columns) * rowH;
     FigureStudio::Shot walk{model, look, 1.2f, 1.3f, 120, 14, false, false};
     studio.draw(walk, x, y, cellW, cellH);

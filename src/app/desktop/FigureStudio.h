@@ -40,6 +40,7 @@ class FigureStudio {
   void draw(const Shot& shot, int x, int y, int w, int h);
   // The surface as RGBA, top row first.
   [[nodiscard]] std::vector<uint8_t> pixels() const;
+  [[nodiscard]] CreatureRenderer& creatures() { return *creatures_; }
   // The colour cells are cleared to.
   static constexpr uint8_t kBackground[3] = {214, 222, 230};
 

@@ -56,12 +56,18 @@ PaintFn flat(Color c, float pattern = 0) {
 
 class Builder {
  public:
-  explicit Builder(CreatureMesh& m) : m_(m) {}
+  Builder(CreatureMesh& m, bool coarse) : m_(m), coarse_(coarse) {}
 
   // Sweeps rings of `seg` sides through `rings`, closing the ends into points.
-  // `up` steers each ring's y axis; `bump` roughens the radius (fleece).
-  void loft(const std::vector<Ring>& rings, int seg, const PaintFn& paint, Vec3 up = Vec3::up(),
+  // `up` steers each ring's y axis; `bump` roughens the radius (fleece). The
+  // coarse build, for figures far off, keeps every other ring and about half
+  // the sides.
+  void loft(const std::vector<Ring>& all, int seg, const PaintFn& paint, Vec3 up = Vec3::up(),
             float bump = 0) {
+    std::vector<Ring> rings;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (!coarse_ || all.size() <= 4 || i % 2 == 0 || i + 1 == all.size()) rings.push_back(all[i]);
+    if (coarse_) seg = std::max(3, (seg * 6 + 5) / 10);
     const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
     float along = 0, total = 0;
     for (size_t i = 1; i < rings.size(); ++i) total += (rings[i].c - rings[i - 1].c).length();
@@ -161,6 +167,7 @@ class Builder {
     m_.vertices.push_back(v);
   }
   CreatureMesh& m_;
+  bool coarse_;
 };
 
 const Bone& bone(const Skeleton& s, int b) {
@@ -245,8 +252,9 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
             {0, 0, -0.02f, -0.04f, -0.02f, 0, 0.04f}};
       break;
     case BodyPlan::Primate:
-      pr = {{0.5f, 0.8f, 0.85f, 0.9f, 1.0f, 1.05f, 0.7f},
-            {0.5f, 0.8f, 0.85f, 0.9f, 1.0f, 1.05f, 0.7f},
+      // A narrow waist under a broad chest.
+      pr = {{0.45f, 0.62f, 0.6f, 0.62f, 0.8f, 0.85f, 0.6f},
+            {0.5f, 0.75f, 0.72f, 0.8f, 1.0f, 1.05f, 0.7f},
             {0, 0, 0, 0, 0, 0.05f, 0.08f}};
       break;
     default: break;
@@ -270,7 +278,7 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
   const bool greyBack = c.has(content::kGreyBack);
   B.loft(torso, 12,
          [&](Vec3, Vec3 out, float t) {
-           if (greyBack && out.y > 0.1f && t < 0.75f) return Paint{c.accent, 0};
+           if (greyBack && out.y > -0.3f && t > 0.05f && t < 0.8f) return Paint{c.accent, 0};
            if (out.y < -0.55f && (lightBelly || !stripes))
              return Paint{lightBelly ? belly : shade(c.body, 1.08f), lightBelly ? 0.0f : 0.6f};
            float w = stripes ? std::clamp((out.y + 0.7f) * 2.0f, 0.0f, 1.0f) : 1.0f;
@@ -416,7 +424,7 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
       rings.push_back({p, d, r, r, b0, b1, wt});
     };
     const Vec3 down = Vec3::down();
-    ringAt(a + Vec3{0, D * 0.2f, 0}, down, top * 1.1f, l[0], l[0], 1);
+    ringAt(a + Vec3{0, D * 0.12f, 0}, down, top * 0.8f, l[0], l[0], 1);
     ringAt(lerp(a, k, 0.35f), down, top, l[0], l[0], 1);
     ringAt(k, down, column ? th * 0.75f : th * 0.55f, l[1], l[0], 0.5f);
     ringAt(lerp(k, w, 0.6f), down, column ? th * 0.72f : th * 0.4f, l[1], l[1], 1);
@@ -633,9 +641,9 @@ void humanBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
 
 }  // namespace
 
-CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton) {
+CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton, bool coarse) {
   CreatureMesh m;
-  Builder b(m);
+  Builder b(m, coarse);
   if (spec.upright)
     humanBody(b, spec, skeleton);
   else

@@ -28,7 +28,9 @@ struct CreatureMesh {
   [[nodiscard]] size_t triangles() const { return indices.size() / 3; }
 };
 
-[[nodiscard]] CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton);
+// `coarse`: the same figure in about a third of the triangles, for a distance.
+[[nodiscard]] CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton,
+                                     bool coarse = false);
 
 // A vertex carried into the pose by its bones.
 struct BonePose;

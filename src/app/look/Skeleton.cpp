@@ -68,7 +68,7 @@ void limb(Skeleton& s, int index, int parent, Vec3 anchor, std::array<float, 3> 
 Skeleton quadruped(const CreatureSpec& c) {
   Skeleton s;
   const bool primate = c.plan == BodyPlan::Primate;
-  const float H = primate ? c.height * 0.6f : c.height;  // back height at the shoulder
+  const float H = primate ? c.height * 0.68f : c.height;  // back height at the shoulder
   const float T = c.torsoLength, D = c.bodyDepth, W = c.width;
   const float hs = c.headSize;
   s.footRadius = std::max(0.025f, c.legThickness * 0.3f);
@@ -88,13 +88,15 @@ Skeleton quadruped(const CreatureSpec& c) {
   const Vec3 headDir{0, std::sin(ha), std::cos(ha)};
   float headLen = hs * 1.2f;
   switch (c.plan) {
-    case BodyPlan::HoofedRunner: headLen = hs * 1.55f; break;
+    case BodyPlan::HoofedRunner:
+      headLen = hs * (c.has(content::kFleece) || c.has(content::kBeard) ? 1.2f : 1.55f);
+      break;
     case BodyPlan::HeavyGrazer: headLen = hs * 1.35f; break;
     case BodyPlan::Pachyderm: headLen = hs * (c.trunk ? 1.0f : 1.55f); break;
-    case BodyPlan::PigLike: headLen = hs * 1.45f; break;
+    case BodyPlan::PigLike: headLen = hs * 1.05f; break;
     case BodyPlan::BigCat: headLen = hs * (c.has(content::kTearLines) ? 0.9f : 1.05f); break;
-    case BodyPlan::Bear: headLen = hs * 1.2f; break;
-    case BodyPlan::Primate: headLen = hs * 0.9f; break;
+    case BodyPlan::Bear: headLen = hs * 1.0f; break;
+    case BodyPlan::Primate: headLen = hs * 0.62f; break;
     case BodyPlan::Human: break;
   }
   s.head = add(s, s.neck, poll, poll + headDir * headLen, hs * 0.42f);
@@ -170,13 +172,15 @@ Skeleton quadruped(const CreatureSpec& c) {
   for (int side = 0; side < 2; ++side) {
     float sx = side ? 1.0f : -1.0f;
     float fx = sx * std::max(W * 0.3f, th * 0.6f);
-    if (primate) fx = sx * W * 0.45f;
+    if (primate) fx = sx * (W * 0.42f + th * 0.5f);
     limb(s, side, s.chest, {fx, armAnchorY, chestAt.z - T * 0.04f}, front, reach,
          primate ? th * 1.15f : th, frontFoot);
     limb(s, 2 + side, s.pelvis, {sx * std::max(W * 0.28f, th * 0.6f), pelvisAt.y - D * 0.12f,
                                  pelvisAt.z + T * 0.04f},
          hind, reach, th * 1.1f, hindFoot);
   }
+  if (primate)
+    for (int side = 0; side < 2; ++side) s.footRest[static_cast<size_t>(side)].z += H * 0.22f;
   s.standingHeight = std::max(H, poll.y + hs * 0.5f);
   return s;
 }
