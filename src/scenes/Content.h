@@ -155,17 +155,17 @@ enum LookFeature : uint32_t {
   kRifle = 1u << 17,
 };
 inline constexpr std::array<std::string_view, 18> kLookFeatureNames = {
-    "hump",       "beard",      "fleece",    "snout",      "curledTail", "tuftedTail",
-    "wideEars",   "hornBoss",   "lyreHorns", "twoHorns",   "shortHorns", "tearLines",
-    "whiteBelly", "uprightMane", "darkFace", "greyBack",   "hat",        "rifle"};
+    "hump",       "beard",       "fleece",    "snout",    "curledTail", "tuftedTail",
+    "wideEars",   "hornBoss",    "lyreHorns", "twoHorns", "shortHorns", "tearLines",
+    "whiteBelly", "uprightMane", "darkFace",  "greyBack", "hat",        "rifle"};
 
 // What a renderer needs to build the creature: its body plan, sizes, colours
 // and features.
 struct Look {
   BodyPlan plan = BodyPlan::HoofedRunner;
   uint32_t features = 0;  // LookFeature bits
-  float length = 1.5f;  // body, metres
-  float height = 1.0f;  // at the shoulder
+  float length = 1.5f;    // body, metres
+  float height = 1.0f;    // at the shoulder
   float width = 0.5f;
   float headSize = 0.35f;
   float legLength = 0.5f;

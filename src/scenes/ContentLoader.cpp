@@ -270,13 +270,12 @@ int parseKind(const Node& n) {
 }
 
 Look parseLook(const Node& n) {
-  n.object({"plan", "features", "length", "height", "width", "headSize", "legLength",
-            "tailLength", "body", "accent", "pattern", "upright", "horns", "antlers", "tusks",
-            "trunk", "mane"});
+  n.object({"plan", "features", "length", "height", "width", "headSize", "legLength", "tailLength",
+            "body", "accent", "pattern", "upright", "horns", "antlers", "tusks", "trunk", "mane"});
   Look l;
-  l.plan = static_cast<BodyPlan>(n["plan"].choice({"bigCat", "hoofedRunner", "heavyGrazer",
-                                                   "pachyderm", "pigLike", "primate", "bear",
-                                                   "human"}));
+  l.plan =
+      static_cast<BodyPlan>(n["plan"].choice({"bigCat", "hoofedRunner", "heavyGrazer", "pachyderm",
+                                              "pigLike", "primate", "bear", "human"}));
   if (n.has("features"))
     for (const Node& f : n["features"].items(0, kLookFeatureNames.size())) {
       auto at = std::find(kLookFeatureNames.begin(), kLookFeatureNames.end(), f.text());
@@ -292,7 +291,8 @@ Look parseLook(const Node& n) {
   l.body = n["body"].color();
   l.accent = n["accent"].color();
   if (n.has("pattern")) {
-    l.pattern = static_cast<Pattern>(n["pattern"].choice({"plain", "stripes", "spots", "patches", "rosettes"}));
+    l.pattern = static_cast<Pattern>(
+        n["pattern"].choice({"plain", "stripes", "spots", "patches", "rosettes"}));
   }
   l.upright = n.booleanOr("upright", false);
   l.horns = n.booleanOr("horns", false);

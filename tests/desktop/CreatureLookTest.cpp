@@ -35,7 +35,8 @@ TEST(CreatureLook, EveryKindHasItsOwnSideSilhouette) {
     int n = 0;
     for (size_t i = 0; i < m.size(); ++i) {
       const uint8_t* p = &px[i * 4];
-      m[i] = std::abs(p[0] - FigureStudio::kBackground[0]) + std::abs(p[1] - FigureStudio::kBackground[1]) +
+      m[i] = std::abs(p[0] - FigureStudio::kBackground[0]) +
+                 std::abs(p[1] - FigureStudio::kBackground[1]) +
                  std::abs(p[2] - FigureStudio::kBackground[2]) >
              12;
       if (m[i]) {

@@ -87,10 +87,10 @@ TEST(CreatureGait, LegPhasesAndStrideFollowSpeed) {
     Gait gait;
   };
   const Case cases[] = {
-      {"zebra", 1.0f, Gait::Walk},    {"zebra", 3.5f, Gait::Trot},  {"zebra", 9.0f, Gait::Gallop},
-      {"cow", 1.0f, Gait::Walk},      {"cow", 6.0f, Gait::Gallop},  {"lion", 1.0f, Gait::Walk},
-      {"lion", 8.0f, Gait::Bound},    {"cheetah", 12.0f, Gait::Bound},
-      {"elephant", 4.0f, Gait::Walk}, {"hunter", 1.2f, Gait::Walk}, {"hunter", 4.5f, Gait::Run},
+      {"zebra", 1.0f, Gait::Walk},  {"zebra", 3.5f, Gait::Trot},     {"zebra", 9.0f, Gait::Gallop},
+      {"cow", 1.0f, Gait::Walk},    {"cow", 6.0f, Gait::Gallop},     {"lion", 1.0f, Gait::Walk},
+      {"lion", 8.0f, Gait::Bound},  {"cheetah", 12.0f, Gait::Bound}, {"elephant", 4.0f, Gait::Walk},
+      {"hunter", 1.2f, Gait::Walk}, {"hunter", 4.5f, Gait::Run},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " at " + std::to_string(c.speed));
@@ -123,8 +123,11 @@ TEST(CreatureGait, LegPhasesAndStrideFollowSpeed) {
         EXPECT_GE(cyclic(o[kFrontLeft], o[kHindLeft]), 0.4f);
         EXPECT_LT(g.duty, 0.4f);
         break;
-      case Gait::Run: EXPECT_NEAR(cyclic(o[kHindLeft], o[kHindRight]), 0.5f, 1e-3f); break;
-      case Gait::Stand: break;
+      case Gait::Run:
+        EXPECT_NEAR(cyclic(o[kHindLeft], o[kHindRight]), 0.5f, 1e-3f);
+        break;
+      case Gait::Stand:
+        break;
     }
     // A faster pace takes longer strides.
     EXPECT_GT(gaitFor(k.spec, k.skeleton, c.speed * 1.3f).stride, g.stride * 0.999f);
@@ -211,7 +214,8 @@ TEST(CreatureDeath, TheBodyFallsOntoItsSideAndRestsOnTheGround) {
       }
       // Lying on its side: no foot stands higher than the body.
       for (const auto& limb : k.skeleton.limbs) {
-        Vec3 tip = posedPoint(k.skeleton, p, limb[2], k.skeleton.bones[static_cast<size_t>(limb[2])].tail);
+        Vec3 tip =
+            posedPoint(k.skeleton, p, limb[2], k.skeleton.bones[static_cast<size_t>(limb[2])].tail);
         EXPECT_LT(tip.y, body + std::max(k.spec.bodyDepth, k.spec.width) * 0.5f) << "legs up";
       }
     }

@@ -223,8 +223,8 @@ void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose
   look::skinMatrices(m.skeleton, pose, scratch_);
   const Quat r = Quat::angleAxis(yaw, Vec3::up());
   const Vec3 cx = r * Vec3::right(), cy = r * Vec3::up(), cz = r * Vec3::forward();
-  const float w[3][4] = {{cx.x, cy.x, cz.x, at.x}, {cx.y, cy.y, cz.y, at.y},
-                         {cx.z, cy.z, cz.z, at.z}};
+  const float w[3][4] = {
+      {cx.x, cy.x, cz.x, at.x}, {cx.y, cy.y, cz.y, at.y}, {cx.z, cy.z, cz.z, at.z}};
   const size_t bones = std::min<size_t>(m.skeleton.bones.size(), kMaxBones);
   const size_t base = m.palette.size();
   m.palette.resize(base + kPaletteWidth * 4, 0.0f);
@@ -253,9 +253,8 @@ void CreatureRenderer::addFigure(const std::string& name, const content::Look& l
   push(m, at, yaw, pose);
 }
 
-void CreatureRenderer::figure(engine::Object& o, const std::string& name,
-                              const content::Look& look, Vec3 feet, float dt, uint64_t frame,
-                              double time) {
+void CreatureRenderer::figure(engine::Object& o, const std::string& name, const content::Look& look,
+                              Vec3 feet, float dt, uint64_t frame, double time) {
   handled_.insert(o.id());
   Model& m = model(name, look);
   Motion& mo = motion_[o.id()];
@@ -299,9 +298,9 @@ void CreatureRenderer::figure(engine::Object& o, const std::string& name,
     d.combat = f.idleCombat || state == engine::CreatureState::Chase ||
                state == engine::CreatureState::Attack;
     const bool hunter = m.spec.has(content::kRifle);
-    d.aiming = hunter && (state == engine::CreatureState::KeepDistance ||
-                          state == engine::CreatureState::Attack ||
-                          state == engine::CreatureState::Chase);
+    d.aiming =
+        hunter && (state == engine::CreatureState::KeepDistance ||
+                   state == engine::CreatureState::Attack || state == engine::CreatureState::Chase);
     if (creature->attackCount() != mo.attackCount) {
       mo.attackCount = creature->attackCount();
       mo.sinceAttack = 0;
@@ -345,7 +344,8 @@ void CreatureRenderer::figure(engine::Object& o, const std::string& name,
 
 void CreatureRenderer::update(engine::Engine& eng, double time) {
   clear();
-  const float dt = lastTime_ < 0 ? 0.0f : static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
+  const float dt =
+      lastTime_ < 0 ? 0.0f : static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
   lastTime_ = time;
   const uint64_t frame = eng.frameCount();
   for (auto* a : eng.findObjectsOfType<scenes::Appearance>()) {
@@ -393,8 +393,7 @@ bool inView(const Mat4& vp, Vec3 c, float r) {
 
 }  // namespace
 
-void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye,
-                                  bool colour) {
+void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye, bool colour) {
   lastTriangles_ = 0;
   lastDrawCalls_ = 0;
   // Only the instances in view go up: each kind's near rows, then its far ones.
@@ -423,8 +422,7 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, paletteRows_, 0, GL_RGBA, GL_FLOAT,
                  nullptr);
   }
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT,
-                  staging_.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT, staging_.data());
   glUniform1i(glGetUniformLocation(program, "uPalette"), 0);
   const GLint baseRow = glGetUniformLocation(program, "uBaseRow");
   const GLint pattern = glGetUniformLocation(program, "uPattern");
@@ -441,11 +439,20 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
       int p = static_cast<int>(s.pattern);
       float sc = 1;
       switch (s.pattern) {
-        case content::Pattern::Stripes: sc = 10.0f / std::max(0.6f, s.height); break;
-        case content::Pattern::Spots: sc = 15.0f; break;
-        case content::Pattern::Rosettes: sc = 9.0f; break;
-        case content::Pattern::Patches: sc = 2.6f / std::max(0.6f, s.height * 0.7f); break;
-        case content::Pattern::Plain: break;
+        case content::Pattern::Stripes:
+          sc = 10.0f / std::max(0.6f, s.height);
+          break;
+        case content::Pattern::Spots:
+          sc = 15.0f;
+          break;
+        case content::Pattern::Rosettes:
+          sc = 9.0f;
+          break;
+        case content::Pattern::Patches:
+          sc = 2.6f / std::max(0.6f, s.height * 0.7f);
+          break;
+        case content::Pattern::Plain:
+          break;
       }
       glUniform1i(pattern, p);
       glUniform3f(accent, s.accent.r, s.accent.g, s.accent.b);

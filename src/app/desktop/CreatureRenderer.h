@@ -75,7 +75,7 @@ class CreatureRenderer {
     look::Skeleton skeleton;
     look::CreatureMesh mesh, far;  // close up, and from 25 m on
     GLuint vao[2] = {}, vbo[2] = {}, ibo[2] = {};
-    std::vector<float> palette;  // this frame's instances, 3 texels per bone each
+    std::vector<float> palette;         // this frame's instances, 3 texels per bone each
     std::vector<engine::Vec3> centres;  // each instance's, with `reach` around it
     float reach = 1;
     size_t instances = 0;

@@ -28,10 +28,10 @@ class FigureStudio {
   struct Shot {
     std::string model;
     content::Look look;
-    float speed = 0;      // walking pace, metres per second
-    float time = 0;       // seconds into the walk
-    float viewYaw = 90;   // degrees around the figure; 90 sees its right side
-    float viewPitch = 12; // degrees above the horizon
+    float speed = 0;            // walking pace, metres per second
+    float time = 0;             // seconds into the walk
+    float viewYaw = 90;         // degrees around the figure; 90 sees its right side
+    float viewPitch = 12;       // degrees above the horizon
     bool orthographic = false;  // a flat side view fitted to the figure
     bool dead = false;          // fallen, `time` seconds after its death
   };

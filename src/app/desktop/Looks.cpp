@@ -58,7 +58,8 @@ const std::array<CreatureLook, 17>& table() {
              kUprightMane | kTuftedTail, Pattern::Stripes));
     add(make("pig", BodyPlan::PigLike, 0xD9A7A0, 0xB98580, 1.7f, 0.85f, kSnout | kCurledTail));
     add(make("goat", BodyPlan::HoofedRunner, 0xA89276, 0xD8CFC0, 1.4f, 0.5f, kBeard))->horns = true;
-    add(make("sheep", BodyPlan::HoofedRunner, 0xE8E1D2, 0x3E3A36, 1.4f, 0.62f, kFleece | kDarkFace));
+    add(make("sheep", BodyPlan::HoofedRunner, 0xE8E1D2, 0x3E3A36, 1.4f, 0.62f,
+             kFleece | kDarkFace));
     add(make("cow", BodyPlan::HeavyGrazer, 0xEDE4D8, 0x3E3A36, 1.45f, 0.57f, kShortHorns,
              Pattern::Patches))
         ->horns = true;
@@ -66,8 +67,8 @@ const std::array<CreatureLook, 17>& table() {
         true;
     add(make("cheetah", BodyPlan::BigCat, 0xD9A84E, 0x1E1A16, 2.1f, 0.44f, kTearLines | kWhiteBelly,
              Pattern::Spots));
-    auto* elephant = add(make("elephant", BodyPlan::Pachyderm, 0x8C8780, 0xEDE3CF, 1.4f, 0.62f,
-                              kWideEars));
+    auto* elephant =
+        add(make("elephant", BodyPlan::Pachyderm, 0x8C8780, 0xEDE3CF, 1.4f, 0.62f, kWideEars));
     elephant->trunk = elephant->tusks = true;
     add(make("hunter", BodyPlan::Human, 0x9C8B5E, 0x3E3A2E, 0.28f, 0.25f, kHat | kRifle));
     return t;
@@ -112,9 +113,8 @@ content::Look lookFromGuess(const CreatureLook& g, float height) {
   l.width = h * g.bulk;
   l.headSize = h * (g.plan == content::BodyPlan::Pachyderm ? 0.34f : 0.28f);
   l.legLength = h * 0.5f;
-  l.tailLength = g.plan == content::BodyPlan::Human || g.plan == content::BodyPlan::Primate
-                     ? 0.0f
-                     : h * 0.45f;
+  l.tailLength =
+      g.plan == content::BodyPlan::Human || g.plan == content::BodyPlan::Primate ? 0.0f : h * 0.45f;
   l.upright = g.plan == content::BodyPlan::Human;
   l.horns = g.horns;
   l.antlers = g.antlers;

@@ -536,9 +536,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   lastInstances_ += creatures_.blobs().size();
   lastDrawCalls_ += creatures_.lastDrawCalls();
   for (const FigureBlob& f : creatures_.blobs())
-    shadows_.push_back({Mat4::trs(f.at + Vec3{0, 0.04f, 0}, f.facing,
-                                  {f.halfWidth * 2, 1, f.halfLength * 2}),
-                        {0, 0, 0, 0.35f}});
+    shadows_.push_back(
+        {Mat4::trs(f.at + Vec3{0, 0.04f, 0}, f.facing, {f.halfWidth * 2, 1, f.halfLength * 2}),
+         {0, 0, 0, 0.35f}});
 
   drawSky();
   glUseProgram(meshProgram_);

@@ -183,7 +183,8 @@ Vec3 dirOf(const Skeleton& s, int b) {
 std::vector<Ring> sweep(const std::vector<Vec3>& path, const std::vector<int>& bones, int rings,
                         const std::function<std::pair<float, float>(float)>& radius) {
   std::vector<float> acc{0};
-  for (size_t i = 1; i < path.size(); ++i) acc.push_back(acc.back() + (path[i] - path[i - 1]).length());
+  for (size_t i = 1; i < path.size(); ++i)
+    acc.push_back(acc.back() + (path[i] - path[i - 1]).length());
   const float total = std::max(acc.back(), 1e-4f);
   std::vector<Ring> out;
   for (int r = 0; r < rings; ++r) {
@@ -257,7 +258,8 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
             {0.5f, 0.75f, 0.72f, 0.8f, 1.0f, 1.05f, 0.7f},
             {0, 0, 0, 0, 0, 0.05f, 0.08f}};
       break;
-    default: break;
+    default:
+      break;
   }
   auto at = [](const std::array<float, 7>& v, float t) {
     static constexpr std::array<float, 7> ts{0, 0.1f, 0.3f, 0.5f, 0.7f, 0.88f, 1};
@@ -266,25 +268,25 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     return v.back();
   };
   const float puff = fleece ? 1.22f : 1.0f;
-  std::vector<Ring> torso =
-      sweep({rump, pelvis, mid, chest, front}, {s.pelvis, s.pelvis, s.spine, s.chest}, 10,
-            [&](float t) {
-              return std::pair{W * 0.5f * at(pr.x, t) * puff, D * 0.5f * at(pr.y, t) * puff};
-            });
+  std::vector<Ring> torso = sweep(
+      {rump, pelvis, mid, chest, front}, {s.pelvis, s.pelvis, s.spine, s.chest}, 10, [&](float t) {
+        return std::pair{W * 0.5f * at(pr.x, t) * puff, D * 0.5f * at(pr.y, t) * puff};
+      });
   for (size_t i = 0; i < torso.size(); ++i) {
     float t = static_cast<float>(i) / static_cast<float>(torso.size() - 1);
     torso[i].c.y += D * at(pr.dy, t);
   }
   const bool greyBack = c.has(content::kGreyBack);
-  B.loft(torso, 12,
-         [&](Vec3, Vec3 out, float t) {
-           if (greyBack && out.y > -0.3f && t > 0.05f && t < 0.8f) return Paint{c.accent, 0};
-           if (out.y < -0.55f && (lightBelly || !stripes))
-             return Paint{lightBelly ? belly : shade(c.body, 1.08f), lightBelly ? 0.0f : 0.6f};
-           float w = stripes ? std::clamp((out.y + 0.7f) * 2.0f, 0.0f, 1.0f) : 1.0f;
-           return Paint{c.body, w};
-         },
-         Vec3::up(), fleece ? 0.5f : 0.0f);
+  B.loft(
+      torso, 12,
+      [&](Vec3, Vec3 out, float t) {
+        if (greyBack && out.y > -0.3f && t > 0.05f && t < 0.8f) return Paint{c.accent, 0};
+        if (out.y < -0.55f && (lightBelly || !stripes))
+          return Paint{lightBelly ? belly : shade(c.body, 1.08f), lightBelly ? 0.0f : 0.6f};
+        float w = stripes ? std::clamp((out.y + 0.7f) * 2.0f, 0.0f, 1.0f) : 1.0f;
+        return Paint{c.body, w};
+      },
+      Vec3::up(), fleece ? 0.5f : 0.0f);
 
   // ---- the neck ----
   const Vec3 poll = bone(s, s.neck).tail;
@@ -346,22 +348,24 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     case BodyPlan::BigCat:
       muzzle = shade(c.body, 1.12f);
       break;
-    default: break;
+    default:
+      break;
   }
   const Vec3 headBack = poll - hd * (headR * 0.5f);
   const bool darkFace = c.has(content::kDarkFace);
-  B.loft(sweep({headBack, poll + hd * headLen}, {s.head}, 7,
-               [&](float t) {
-                 return std::pair{headR * at(hx, t), headR * at(hy, t)};
-               }),
-         9,
-         [&](Vec3, Vec3 out, float t) {
-           if (darkFace) return Paint{c.accent, 0};
-           if (t > 0.72f && c.plan != BodyPlan::BigCat) return Paint{muzzle, 0};
-           if (t > 0.72f && engine::dot(out, hUp) < 0.2f) return Paint{muzzle, 0};
-           return Paint{c.body, c.plan == BodyPlan::BigCat ? 0.7f : 0.5f};
-         },
-         hUp);
+  B.loft(
+      sweep({headBack, poll + hd * headLen}, {s.head}, 7,
+            [&](float t) {
+              return std::pair{headR * at(hx, t), headR * at(hy, t)};
+            }),
+      9,
+      [&](Vec3, Vec3 out, float t) {
+        if (darkFace) return Paint{c.accent, 0};
+        if (t > 0.72f && c.plan != BodyPlan::BigCat) return Paint{muzzle, 0};
+        if (t > 0.72f && engine::dot(out, hUp) < 0.2f) return Paint{muzzle, 0};
+        return Paint{c.body, c.plan == BodyPlan::BigCat ? 0.7f : 0.5f};
+      },
+      hUp);
   // The lower jaw, which opens.
   B.loft(sweep({bone(s, s.jaw).head, bone(s, s.jaw).tail}, {s.jaw}, 3,
                [&](float t) {
@@ -380,10 +384,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
   if (c.has(content::kTearLines))
     for (int side = -1; side <= 1; side += 2) {
       float sx = static_cast<float>(side);
-      Vec3 from = poll + hd * (headLen * 0.36f) + hUp * (headR * 0.2f) +
-                  Vec3{sx * headR * 0.72f, 0, 0};
-      Vec3 to = poll + hd * (headLen * 0.92f) - hUp * (headR * 0.25f) +
-                Vec3{sx * headR * 0.42f, 0, 0};
+      Vec3 from =
+          poll + hd * (headLen * 0.36f) + hUp * (headR * 0.2f) + Vec3{sx * headR * 0.72f, 0, 0};
+      Vec3 to =
+          poll + hd * (headLen * 0.92f) - hUp * (headR * 0.25f) + Vec3{sx * headR * 0.42f, 0, 0};
       B.loft({{from, to - from, headR * 0.07f, headR * 0.07f, s.head, s.head, 1},
               {(from + to) * 0.5f + Vec3{sx * headR * 0.08f, 0, 0}, to - from, headR * 0.08f,
                headR * 0.08f, s.head, s.head, 1},
@@ -405,7 +409,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
       rings.push_back({lerp(b.head, b.tail, t), b.tail - b.head, std::max(0.01f, len * 0.08f),
                        std::max(0.012f, wdt), ear, ear, 1});
     }
-    B.loft(rings, 6, flat(darkFace ? c.accent : wide ? shade(c.body, 0.92f) : c.body),
+    B.loft(rings, 6,
+           flat(darkFace ? c.accent
+                : wide   ? shade(c.body, 0.92f)
+                         : c.body),
            wide ? Vec3::up() : Vec3::forward());
   }
 
@@ -430,9 +437,15 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     ringAt(lerp(k, w, 0.6f), down, column ? th * 0.72f : th * 0.4f, l[1], l[1], 1);
     ringAt(w, (tip - w).normalized(), column ? th * 0.72f : th * 0.36f, l[2], l[1], 0.5f);
     ringAt(lerp(w, tip, 0.55f), (tip - w).normalized(),
-           column ? th * 0.78f : paw ? th * 0.48f : th * 0.33f, l[2], l[2], 1);
-    ringAt(tip, (tip - w).normalized(), column ? th * 0.8f : paw ? th * 0.42f : th * 0.36f, l[2],
-           l[2], 1);
+           column ? th * 0.78f
+           : paw  ? th * 0.48f
+                  : th * 0.33f,
+           l[2], l[2], 1);
+    ringAt(tip, (tip - w).normalized(),
+           column ? th * 0.8f
+           : paw  ? th * 0.42f
+                  : th * 0.36f,
+           l[2], l[2], 1);
     const bool darkLegs = fleece;
     B.loft(rings, 6, [&](Vec3 p, Vec3, float t) {
       if (hoofed && !column && p.y < s.footRadius * 3.5f) return Paint{c.hoof, 0};
@@ -479,13 +492,17 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
   const Vec3 top = poll + hUp * (headR * 0.8f);
   if (c.mane) {
     // A ruff that frames the face and runs down the neck to the chest.
-    B.loft({{poll + hd * (headR * 0.5f), -hd, headR * 1.1f, headR * 1.15f, s.head, s.head, 1},
-            {poll - hd * (headR * 0.3f), -hd, headR * 1.75f, headR * 1.85f, s.head, s.neck, 0.6f},
-            {lerp(poll, neck, 0.5f), neck - poll, neckR * 1.7f, neckR * 1.9f, s.neck, s.neck, 1},
-            {neck, neck - poll, neckR * 1.45f, neckR * 1.6f, s.neck, s.chest, 0.5f},
-            {chest + Vec3{0, -D * 0.1f, 0}, Vec3::back(), D * 0.4f, D * 0.38f, s.chest, s.chest, 1}},
-           10, [&](Vec3 p, Vec3, float) { return Paint{shade(c.accent, 0.9f + 0.25f * noise3(p)), 0}; },
-           Vec3::up(), 0.35f);
+    B.loft(
+        {{poll + hd * (headR * 0.5f), -hd, headR * 1.1f, headR * 1.15f, s.head, s.head, 1},
+         {poll - hd * (headR * 0.3f), -hd, headR * 1.75f, headR * 1.85f, s.head, s.neck, 0.6f},
+         {lerp(poll, neck, 0.5f), neck - poll, neckR * 1.7f, neckR * 1.9f, s.neck, s.neck, 1},
+         {neck, neck - poll, neckR * 1.45f, neckR * 1.6f, s.neck, s.chest, 0.5f},
+         {chest + Vec3{0, -D * 0.1f, 0}, Vec3::back(), D * 0.4f, D * 0.38f, s.chest, s.chest, 1}},
+        10,
+        [&](Vec3 p, Vec3, float) {
+          return Paint{shade(c.accent, 0.9f + 0.25f * noise3(p)), 0};
+        },
+        Vec3::up(), 0.35f);
   }
   if (c.has(content::kUprightMane)) {
     std::vector<Ring> crest;
@@ -564,7 +581,9 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
                    float r = hs * (0.2f - 0.12f * t);
                    return std::pair{r, r};
                  }),
-           7, [&](Vec3, Vec3, float t) { return Paint{shade(c.body, 1.0f - 0.1f * t), 0}; });
+           7, [&](Vec3, Vec3, float t) {
+             return Paint{shade(c.body, 1.0f - 0.1f * t), 0};
+           });
   }
 }
 
@@ -575,19 +594,20 @@ void humanBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
   const Vec3 hip = bone(s, s.pelvis).head, chest = bone(s, s.chest).head,
              neck = bone(s, s.neck).head;
   // Torso: hips to shoulders, wider at the shoulders.
-  B.loft(sweep({hip - Vec3{0, H * 0.04f, 0}, hip, chest, neck}, {s.pelvis, s.spine, s.chest}, 6,
-               [&](float t) {
-                 float w = W * (0.42f + 0.14f * t);
-                 return std::pair{w, W * 0.26f};
-               }),
-         10,
-         [&](Vec3 p, Vec3, float) {
-           // A darker belt and a pack strap so the figure reads at a distance.
-           if (p.y < hip.y + H * 0.02f) return Paint{trousers, 0};
-           if (std::fabs(p.y - (hip.y + H * 0.04f)) < H * 0.015f) return Paint{boots, 0};
-           return Paint{shirt, 0};
-         },
-         Vec3::forward());
+  B.loft(
+      sweep({hip - Vec3{0, H * 0.04f, 0}, hip, chest, neck}, {s.pelvis, s.spine, s.chest}, 6,
+            [&](float t) {
+              float w = W * (0.42f + 0.14f * t);
+              return std::pair{w, W * 0.26f};
+            }),
+      10,
+      [&](Vec3 p, Vec3, float) {
+        // A darker belt and a pack strap so the figure reads at a distance.
+        if (p.y < hip.y + H * 0.02f) return Paint{trousers, 0};
+        if (std::fabs(p.y - (hip.y + H * 0.04f)) < H * 0.015f) return Paint{boots, 0};
+        return Paint{shirt, 0};
+      },
+      Vec3::forward());
   const Vec3 head = bone(s, s.head).head;
   const float hs = c.headSize;
   B.loft(sweep({head - Vec3{0, hs * 0.1f, 0}, head + Vec3{0, hs * 0.9f, 0}}, {s.head}, 6,
@@ -611,14 +631,14 @@ void humanBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const Vec3 a = bone(s, l[0]).head, k = bone(s, l[1]).head, w = bone(s, l[2]).head,
                tip = bone(s, l[2]).tail;
     const float r = c.legThickness * H * (arm ? 0.45f : 0.6f);
-    std::vector<Ring> rings{{a + (arm ? Vec3{0, 0.03f, 0} : Vec3{0, 0.05f, 0}), k - a, r * 1.15f,
-                             r * 1.15f, l[0], l[0], 1},
-                            {lerp(a, k, 0.5f), k - a, r, r, l[0], l[0], 1},
-                            {k, w - k, r * 0.85f, r * 0.85f, l[1], l[0], 0.5f},
-                            {lerp(k, w, 0.6f), w - k, r * 0.72f, r * 0.72f, l[1], l[1], 1},
-                            {w, tip - w, r * (arm ? 0.6f : 0.8f), r * (arm ? 0.6f : 0.7f), l[2],
-                             l[1], 0.6f},
-                            {tip, tip - w, r * (arm ? 0.5f : 0.7f), r * 0.5f, l[2], l[2], 1}};
+    std::vector<Ring> rings{
+        {a + (arm ? Vec3{0, 0.03f, 0} : Vec3{0, 0.05f, 0}), k - a, r * 1.15f, r * 1.15f, l[0], l[0],
+         1},
+        {lerp(a, k, 0.5f), k - a, r, r, l[0], l[0], 1},
+        {k, w - k, r * 0.85f, r * 0.85f, l[1], l[0], 0.5f},
+        {lerp(k, w, 0.6f), w - k, r * 0.72f, r * 0.72f, l[1], l[1], 1},
+        {w, tip - w, r * (arm ? 0.6f : 0.8f), r * (arm ? 0.6f : 0.7f), l[2], l[1], 0.6f},
+        {tip, tip - w, r * (arm ? 0.5f : 0.7f), r * 0.5f, l[2], l[2], 1}};
     B.loft(rings, 6, [&](Vec3 p, Vec3, float t) {
       if (arm) return Paint{t > 0.75f ? skin : shirt, 0};
       return Paint{p.y < H * 0.12f ? boots : trousers, 0};

@@ -63,8 +63,8 @@ float legSpan(const Skeleton& s) {
 }
 
 struct Attack {
-  float k = 0;    // 0..1..0 over the attack
-  float t = -1;   // 0..1 through it, -1 when none
+  float k = 0;   // 0..1..0 over the attack
+  float t = -1;  // 0..1 through it, -1 when none
 };
 
 bool tosses(const CreatureSpec& c) {
@@ -117,9 +117,10 @@ GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
   } else if (c.plan == BodyPlan::Pachyderm) {
     g.gait = Gait::Walk;
   } else {
-    g.gait = fr < 0.3f ? Gait::Walk : fr < (cat ? 1.1f : 1.6f) ? Gait::Trot
-             : cat                                              ? Gait::Bound
-                                                                : Gait::Gallop;
+    g.gait = fr < 0.3f                  ? Gait::Walk
+             : fr < (cat ? 1.1f : 1.6f) ? Gait::Trot
+             : cat                      ? Gait::Bound
+                                        : Gait::Gallop;
   }
   // Limb order: front left, front right, hind left, hind right.
   switch (g.gait) {
@@ -149,7 +150,8 @@ GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
       g.offsets = {0.5f, 0, 0, 0.5f};
       g.lift = span * 0.2f;
       break;
-    case Gait::Stand: break;
+    case Gait::Stand:
+      break;
   }
   const float natural = span * (1.3f + 1.5f * std::sqrt(fr));
   const float reachable = 2 * s.stanceHalf / g.duty;
@@ -185,8 +187,8 @@ void skinMatrices(const Skeleton& s, const Pose& p, std::vector<float>& out) {
     Vec3 cx = q * Vec3::right(), cy = q * Vec3::up(), cz = q * Vec3::forward();
     Vec3 t = p[i].pos - q * s.bones[i].head;
     float* m = &out[i * 12];
-    const float rows[3][4] = {{cx.x, cy.x, cz.x, t.x}, {cx.y, cy.y, cz.y, t.y},
-                              {cx.z, cy.z, cz.z, t.z}};
+    const float rows[3][4] = {
+        {cx.x, cy.x, cz.x, t.x}, {cx.y, cy.y, cz.y, t.y}, {cx.z, cy.z, cz.z, t.z}};
     for (int r = 0; r < 3; ++r)
       for (int col = 0; col < 4; ++col) m[r * 4 + col] = rows[r][col];
   }
@@ -215,8 +217,12 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   float bob = 0, pitchBody = 0, rollBody = 0, flex = 0, lunge = 0;
   const float wave = std::sin(kTau * ph);
   switch (g.gait) {
-    case Gait::Walk: bob = -0.012f * span * (1 - std::cos(2 * kTau * ph)); break;
-    case Gait::Trot: bob = 0.02f * span * std::cos(2 * kTau * ph); break;
+    case Gait::Walk:
+      bob = -0.012f * span * (1 - std::cos(2 * kTau * ph));
+      break;
+    case Gait::Trot:
+      bob = 0.02f * span * std::cos(2 * kTau * ph);
+      break;
     case Gait::Gallop:
       bob = 0.04f * span * wave;
       pitchBody = 4 * std::sin(kTau * ph + 1.2f);
@@ -225,8 +231,11 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
       bob = 0.04f * span * wave;
       flex = 12 * std::sin(kTau * ph + 0.6f);
       break;
-    case Gait::Run: bob = 0.025f * span * std::cos(2 * kTau * ph); break;
-    case Gait::Stand: break;
+    case Gait::Run:
+      bob = 0.025f * span * std::cos(2 * kTau * ph);
+      break;
+    case Gait::Stand:
+      break;
   }
   const float breath = std::sin(time * 1.7f + seed);
   rollBody = -std::clamp(a.turn * d.speed * 0.012f, -10.0f, 10.0f);
@@ -244,9 +253,10 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   const float side = (d.seed & 1) ? 1.0f : -1.0f;
   // A fallen body lies with its back level, whatever its standing slope.
   const Vec3 chestRest = bone(s, s.chest).head, pelvisRest = bone(s, s.pelvis).tail;
-  const float slope = c.upright ? 0.0f
-                                : std::atan2(chestRest.y - pelvisRest.y, chestRest.z - pelvisRest.z) *
-                                      engine::kRad2Deg;
+  const float slope =
+      c.upright
+          ? 0.0f
+          : std::atan2(chestRest.y - pelvisRest.y, chestRest.z - pelvisRest.z) * engine::kRad2Deg;
   const Quat bodyRot = roll(side * 88 * fall) * pitch(pitchBody * (1 - fall) + slope * fall) *
                        roll(rollBody * (1 - fall));
   const Bone& rootBone = bone(s, s.root);
@@ -329,8 +339,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   }
   for (size_t i = 0; i < s.trunk.size(); ++i) {
     float ti = static_cast<float>(i);
-    float curl = 4 * std::sin(time * 0.9f + ti * 0.7f + seed) - 14 * a.graze - 38 * atk.k -
-                 4 * ti * a.run;
+    float curl =
+        4 * std::sin(time * 0.9f + ti * 0.7f + seed) - 14 * a.graze - 38 * atk.k - 4 * ti * a.run;
     place(s, p, s.trunk[i], yaw(5 * std::sin(time * 0.7f + ti)) * pitch(curl * (1 - fall)));
   }
   for (size_t i = 0; i < s.tail.size(); ++i) {
@@ -353,9 +363,10 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     if (c.upright && front) {
       if (s.rifle >= 0) continue;  // held on the rifle below
       // Arms swing against the legs.
-      float swing = g.gait == Gait::Stand ? 0.0f
-                                          : (g.gait == Gait::Run ? 40.0f : 22.0f) *
-                                                std::sin(kTau * (ph + g.offsets[static_cast<size_t>(i)]));
+      float swing = g.gait == Gait::Stand
+                        ? 0.0f
+                        : (g.gait == Gait::Run ? 40.0f : 22.0f) *
+                              std::sin(kTau * (ph + g.offsets[static_cast<size_t>(i)]));
       place(s, p, l[0], pitch(-swing) * roll((i ? -1.0f : 1.0f) * 4));
       place(s, p, l[1], pitch(-15 - 30 * a.run));
       place(s, p, l[2], Quat::identity());
@@ -366,8 +377,9 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     float swingU = -1;
     float dz = 0;
     if (g.gait != Gait::Stand || stepping) {
-      const float pl = frac(ph + (stepping ? std::array<float, 4>{0.25f, 0.75f, 0, 0.5f}[static_cast<size_t>(i)]
-                                           : g.offsets[static_cast<size_t>(i)]));
+      const float pl =
+          frac(ph + (stepping ? std::array<float, 4>{0.25f, 0.75f, 0, 0.5f}[static_cast<size_t>(i)]
+                              : g.offsets[static_cast<size_t>(i)]));
       const float duty = stepping ? 0.6f : g.duty;
       const float half = stepping ? 0.0f : g.stride * duty * 0.5f;
       const float lift = stepping ? span * 0.06f : g.lift;
@@ -451,7 +463,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   if (dead) {
     float lowest = 1e9f;
     if (mesh) {
-      for (const SkinVertex& v : mesh->vertices) lowest = std::min(lowest, skinnedPosition(v, s, p).y);
+      for (const SkinVertex& v : mesh->vertices)
+        lowest = std::min(lowest, skinnedPosition(v, s, p).y);
     } else {
       for (size_t b = 0; b < s.bones.size(); ++b) {
         Vec3 h = p[b].pos, t = posedPoint(s, p, static_cast<int>(b), s.bones[b].tail);

@@ -25,9 +25,9 @@ enum class Gait { Stand, Walk, Trot, Gallop, Bound, Run };
 
 struct GaitParams {
   Gait gait = Gait::Stand;
-  float frequency = 0;  // leg cycles per second
-  float stride = 0;     // metres the body travels per cycle
-  float duty = 0.6f;    // share of the cycle a foot is on the ground
+  float frequency = 0;             // leg cycles per second
+  float stride = 0;                // metres the body travels per cycle
+  float duty = 0.6f;               // share of the cycle a foot is on the ground
   std::array<float, 4> offsets{};  // each limb's phase in the cycle
   float lift = 0;                  // swing height of a foot
 };
@@ -41,7 +41,7 @@ struct Drive {
   float turnRate = 0;  // degrees per second, positive to the right
   bool grazing = false, alert = false, combat = false, aiming = false, airborne = false;
   bool hasLook = false;
-  engine::Vec3 lookAt;  // in model space: a noise, a target
+  engine::Vec3 lookAt;                                     // in model space: a noise, a target
   float sinceAttack = 99, sinceHit = 99, sinceDeath = 99;  // seconds
   int attack = 0;  // which of the plan's attacks: 0 the first
   int seed = 0;    // varies idle motion and the side a body falls to

@@ -49,14 +49,30 @@ CreatureSpec specFromLook(const content::Look& l, const std::string& model) {
   };
   Proportions p{};
   switch (l.plan) {
-    case BodyPlan::BigCat: p = {0.56f, 0.42f, 0.96f, 0.55f, 28, -22, 0.11f}; break;
-    case BodyPlan::HoofedRunner: p = {0.5f, 0.42f, 1.0f, 1.15f, 52, -62, 0.075f}; break;
-    case BodyPlan::HeavyGrazer: p = {0.6f, 0.5f, 0.98f, 0.6f, 18, -48, 0.125f}; break;
-    case BodyPlan::Pachyderm: p = {0.6f, 0.55f, 0.94f, 0.3f, 8, -35, 0.14f}; break;
-    case BodyPlan::PigLike: p = {0.7f, 0.58f, 1.0f, 0.2f, 5, -12, 0.11f}; break;
-    case BodyPlan::Primate: p = {0.42f, 0.5f, 0.55f, 0.25f, 55, -45, 0.13f}; break;
-    case BodyPlan::Bear: p = {0.6f, 0.52f, 0.92f, 0.45f, 8, -15, 0.15f}; break;
-    case BodyPlan::Human: p = {0.3f, 0.3f, 1.0f, 0.25f, 90, -90, 0.065f}; break;
+    case BodyPlan::BigCat:
+      p = {0.56f, 0.42f, 0.96f, 0.55f, 28, -22, 0.11f};
+      break;
+    case BodyPlan::HoofedRunner:
+      p = {0.5f, 0.42f, 1.0f, 1.15f, 52, -62, 0.075f};
+      break;
+    case BodyPlan::HeavyGrazer:
+      p = {0.62f, 0.6f, 0.98f, 0.55f, 12, -50, 0.13f};
+      break;
+    case BodyPlan::Pachyderm:
+      p = {0.6f, 0.55f, 0.94f, 0.3f, 8, -35, 0.14f};
+      break;
+    case BodyPlan::PigLike:
+      p = {0.7f, 0.58f, 1.0f, 0.2f, 5, -12, 0.11f};
+      break;
+    case BodyPlan::Primate:
+      p = {0.42f, 0.5f, 0.55f, 0.25f, 55, -45, 0.13f};
+      break;
+    case BodyPlan::Bear:
+      p = {0.6f, 0.52f, 0.92f, 0.45f, 8, -15, 0.15f};
+      break;
+    case BodyPlan::Human:
+      p = {0.3f, 0.3f, 1.0f, 0.25f, 90, -90, 0.065f};
+      break;
   }
   s.torsoLength = l.length * p.torso;
   s.bodyDepth = std::max(h - l.legLength, h * 0.34f) * (p.depth / 0.5f);
@@ -66,8 +82,8 @@ CreatureSpec specFromLook(const content::Look& l, const std::string& model) {
   s.neckLength = l.headSize * p.neck * (l.plan == BodyPlan::HoofedRunner ? 1.6f : 1.4f);
   // Small sturdy grazers carry their heads on short necks.
   if (s.has(content::kFleece) || s.has(content::kBeard)) {
-    s.neckLength *= 0.55f;
-    s.neckAngle = 40;
+    s.neckLength *= s.has(content::kFleece) ? 0.4f : 0.55f;
+    s.neckAngle = 38;
   }
   s.neckAngle = p.neckAngle;
   s.headPitch = p.headPitch;

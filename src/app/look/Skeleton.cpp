@@ -43,8 +43,8 @@ std::vector<int> chain(Skeleton& s, int parent, Vec3 from, Vec3 dir, int n, floa
 
 // A straight limb hanging from `anchor`, a little longer than the anchor is
 // high so that it reaches the ground bent: the posing solves it onto its foot.
-void limb(Skeleton& s, int index, int parent, Vec3 anchor, std::array<float, 3> split,
-          float reach, float thickness, Vec3 footDir) {
+void limb(Skeleton& s, int index, int parent, Vec3 anchor, std::array<float, 3> split, float reach,
+          float thickness, Vec3 footDir) {
   footDir = footDir.normalized();
   const float span = anchor.y - s.footRadius;
   const float footLen = span * split[2];
@@ -91,19 +91,32 @@ Skeleton quadruped(const CreatureSpec& c) {
     case BodyPlan::HoofedRunner:
       headLen = hs * (c.has(content::kFleece) || c.has(content::kBeard) ? 1.2f : 1.55f);
       break;
-    case BodyPlan::HeavyGrazer: headLen = hs * 1.35f; break;
-    case BodyPlan::Pachyderm: headLen = hs * (c.trunk ? 1.0f : 1.55f); break;
-    case BodyPlan::PigLike: headLen = hs * 1.05f; break;
-    case BodyPlan::BigCat: headLen = hs * (c.has(content::kTearLines) ? 0.9f : 1.05f); break;
-    case BodyPlan::Bear: headLen = hs * 1.0f; break;
-    case BodyPlan::Primate: headLen = hs * 0.62f; break;
-    case BodyPlan::Human: break;
+    case BodyPlan::HeavyGrazer:
+      headLen = hs * 1.15f;
+      break;
+    case BodyPlan::Pachyderm:
+      headLen = hs * (c.trunk ? 1.0f : 1.55f);
+      break;
+    case BodyPlan::PigLike:
+      headLen = hs * 1.05f;
+      break;
+    case BodyPlan::BigCat:
+      headLen = hs * (c.has(content::kTearLines) ? 0.9f : 1.05f);
+      break;
+    case BodyPlan::Bear:
+      headLen = hs * 1.0f;
+      break;
+    case BodyPlan::Primate:
+      headLen = hs * 0.62f;
+      break;
+    case BodyPlan::Human:
+      break;
   }
   s.head = add(s, s.neck, poll, poll + headDir * headLen, hs * 0.42f);
   const Vec3 headUp = engine::Quat::angleAxis(-90, Vec3::right()) * headDir;
   const Vec3 jawAt = poll + headDir * (headLen * 0.3f) - headUp * (hs * 0.12f);
-  s.jaw = add(s, s.head, jawAt, poll + headDir * (headLen * 0.92f) - headUp * (hs * 0.2f),
-              hs * 0.16f);
+  s.jaw =
+      add(s, s.head, jawAt, poll + headDir * (headLen * 0.92f) - headUp * (hs * 0.2f), hs * 0.16f);
   for (int side = 0; side < 2; ++side) {
     float sx = side ? 1.0f : -1.0f;
     Vec3 at = poll + Vec3{sx * hs * 0.26f, hs * 0.28f, -hs * 0.05f};
@@ -129,7 +142,9 @@ Skeleton quadruped(const CreatureSpec& c) {
                     hs * 0.2f, hs * 0.08f, 6);
   }
   if (c.tailLength > 0.01f) {
-    float droop = c.plan == BodyPlan::PigLike ? 20.0f : c.plan == BodyPlan::BigCat ? -55.0f : -70.0f;
+    float droop = c.plan == BodyPlan::PigLike  ? 20.0f
+                  : c.plan == BodyPlan::BigCat ? -55.0f
+                                               : -70.0f;
     Vec3 dir = engine::Quat::angleAxis(droop, Vec3::right()) * Vec3::back();
     int n = c.tailLength > 0.5f ? 5 : 3;
     float bend = c.has(content::kCurledTail) ? -75.0f : c.plan == BodyPlan::BigCat ? 8.0f : 2.0f;
@@ -166,7 +181,8 @@ Skeleton quadruped(const CreatureSpec& c) {
       hind = {0.45f, 0.42f, 0.13f};
       hindFoot = {0, -0.5f, 1};
       break;
-    default: break;
+    default:
+      break;
   }
   const float armAnchorY = chestAt.y - D * 0.18f;
   for (int side = 0; side < 2; ++side) {
@@ -175,8 +191,8 @@ Skeleton quadruped(const CreatureSpec& c) {
     if (primate) fx = sx * (W * 0.42f + th * 0.5f);
     limb(s, side, s.chest, {fx, armAnchorY, chestAt.z - T * 0.04f}, front, reach,
          primate ? th * 1.15f : th, frontFoot);
-    limb(s, 2 + side, s.pelvis, {sx * std::max(W * 0.28f, th * 0.6f), pelvisAt.y - D * 0.12f,
-                                 pelvisAt.z + T * 0.04f},
+    limb(s, 2 + side, s.pelvis,
+         {sx * std::max(W * 0.28f, th * 0.6f), pelvisAt.y - D * 0.12f, pelvisAt.z + T * 0.04f},
          hind, reach, th * 1.1f, hindFoot);
   }
   if (primate)
@@ -217,7 +233,10 @@ Skeleton human(const CreatureSpec& c) {
       Vec3 b = a + Vec3{0, -len, 0};
       s.limbs[static_cast<size_t>(side)][static_cast<size_t>(k)] =
           add(s, k == 0 ? s.chest : s.limbs[static_cast<size_t>(side)][static_cast<size_t>(k - 1)],
-              a, b, k == 0 ? th * 0.5f : k == 1 ? th * 0.42f : th * 0.4f);
+              a, b,
+              k == 0   ? th * 0.5f
+              : k == 1 ? th * 0.42f
+                       : th * 0.4f);
       a = b;
     }
     s.footRest[static_cast<size_t>(side)] = a;

@@ -14,8 +14,8 @@ namespace savanna::look {
 
 struct Bone {
   int parent = -1;
-  engine::Vec3 head;  // the joint it turns about
-  engine::Vec3 tail;  // where it ends (its child's joint, or its tip)
+  engine::Vec3 head;     // the joint it turns about
+  engine::Vec3 tail;     // where it ends (its child's joint, or its tip)
   float radius = 0.05f;  // the flesh around it
 };
 

@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
-    if (arg == "--out") out = argv[i + 1];
-    else if (arg == "--content") content = argv[i + 1];
+    if (arg == "--out")
+      out = argv[i + 1];
+    else if (arg == "--content")
+      content = argv[i + 1];
     else if (arg == "--only") {
       std::string list = argv[i + 1];
       for (size_t at = 0; at <= list.size();) {
@@ -22,9 +24,9 @@ int main(int argc, char** argv) {
         only.push_back(list.substr(at, comma - at));
         at = comma + 1;
       }
-    }
-    else {
-      std::fprintf(stderr, "usage: savanna-gallery [--out FILE.png] [--content DIR] [--only kind,kind]\n");
+    } else {
+      std::fprintf(stderr,
+                   "usage: savanna-gallery [--out FILE.png] [--content DIR] [--only kind,kind]\n");
       return 2;
     }
   }
@@ -35,8 +37,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s: ", out.c_str());
-  for (size_t i = 0; i < order.size(); ++i)
-    std::printf("%s%s", i ? ", " : "", order[i].c_str());
+  for (size_t i = 0; i < order.size(); ++i) std::printf("%s%s", i ? ", " : "", order[i].c_str());
   std::printf("\n");
   return 0;
 }
