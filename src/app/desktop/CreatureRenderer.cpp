@@ -140,6 +140,7 @@ std::string keyOf(const std::string& model, const content::Look& l) {
 }  // namespace
 
 CreatureRenderer::~CreatureRenderer() {
+  if (!program_) return;  // never given GL
   for (auto& [k, m] : models_) {
     glDeleteVertexArrays(2, m->vao);
     glDeleteBuffers(2, m->vbo);
@@ -340,6 +341,12 @@ void CreatureRenderer::figure(engine::Object& o, const std::string& name, const 
   look::Pose pose = look::poseCreature(m.spec, m.skeleton, mo.anim, d, static_cast<float>(time),
                                        dead ? &m.mesh : nullptr);
   push(m, feet, yaw, pose);
+  mo.pose = std::move(pose);
+}
+
+const look::Pose* CreatureRenderer::poseOf(uint64_t objectId) const {
+  auto it = motion_.find(objectId);
+  return it == motion_.end() || !handled_.count(objectId) ? nullptr : &it->second.pose;
 }
 
 void CreatureRenderer::update(engine::Engine& eng, double time) {

@@ -66,6 +66,9 @@ class CreatureRenderer {
   // Whether update() took this object as a figure.
   [[nodiscard]] bool handles(uint64_t objectId) const { return handled_.count(objectId) > 0; }
   [[nodiscard]] const std::vector<FigureBlob>& blobs() const { return blobs_; }
+  // The last pose update() gave an object, in its model space (feet at the
+  // origin, facing +z), or nullptr.
+  [[nodiscard]] const look::Pose* poseOf(uint64_t objectId) const;
   [[nodiscard]] size_t lastTriangles() const { return lastTriangles_; }
   [[nodiscard]] int lastDrawCalls() const { return lastDrawCalls_; }
 
@@ -86,6 +89,7 @@ class CreatureRenderer {
  private:
   struct Motion {
     look::Animation anim;
+    look::Pose pose;
     engine::Vec3 last;
     float lastYaw = 0;
     float speed = 0, turn = 0;
