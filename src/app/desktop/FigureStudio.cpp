@@ -76,10 +76,25 @@ void FigureStudio::draw(const Shot& shot, int x, int y, int w, int h) {
   look::Drive drive;
   drive.speed = shot.dead ? 0 : shot.speed;
   if (shot.dead) drive.sinceDeath = shot.time;
+  using Act = Shot::Act;
+  drive.grazing = shot.act == Act::Graze;
+  drive.alert = shot.act == Act::Alert;
+  drive.combat = shot.act == Act::Attack;
+  drive.aiming = shot.act == Act::Attack && model.spec.has(content::kRifle);
+  if (shot.act == Act::Alert || drive.aiming) {
+    drive.hasLook = true;
+    drive.lookAt = {-3, 1, 6};
+  }
   look::Animation anim;
   const int steps = 60;
+  // The blends settle over two seconds; the moment of the act is `time`.
   for (int i = 0; i < steps; ++i)
-    look::advance(anim, model.spec, model.skeleton, drive, shot.time / steps);
+    look::advance(anim, model.spec, model.skeleton, drive, 2.0f / steps);
+  if (shot.act == Act::Attack) {
+    drive.sinceAttack = shot.time;
+    drive.attack = shot.attack;
+  }
+  if (shot.act == Act::Flinch) drive.sinceHit = shot.time;
   look::Pose pose =
       look::poseCreature(model.spec, model.skeleton, anim, drive, shot.time, &model.mesh);
   // Fit the view to the posed figure.
@@ -156,7 +171,7 @@ std::vector<uint8_t> FigureStudio::pixels() const {
 
 bool renderGallery(const std::string& contentDir, const std::string& out,
                    std::vector<std::string>& order, std::string& error,
-                   const std::vector<std::string>& only) {
+                   const std::vector<std::string>& only, bool poses) {
   auto content = content::loadContent(contentDir, error);
   if (!content) return false;
   std::vector<std::pair<std::string, content::Look>> kinds;
@@ -170,6 +185,40 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
     });
   // Each kind in three cells: close up walking, trotting or running, and its
   // side silhouette as small as it shows 25 metres away.
+  if (poses) {
+    using Act = FigureStudio::Shot::Act;
+    struct Pose {
+      Act act;
+      int attack;
+      float time;
+      bool dead;
+    };
+    const Pose row[] = {{Act::Graze, 0, 0, false},     {Act::Alert, 0, 0, false},
+                        {Act::Attack, 0, 0.3f, false}, {Act::Attack, 1, 0.3f, false},
+                        {Act::Attack, 0, 0.5f, false}, {Act::Flinch, 0, 0.15f, false},
+                        {Act::None, 0, 0.4f, true},    {Act::None, 0, 3, true}};
+    const int w = 220, h = 170, n = static_cast<int>(std::size(row));
+    FigureStudio studio;
+    if (!studio.open(w * n, h * static_cast<int>(kinds.size()), error)) return false;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      const auto& [name, look] = kinds[i];
+      order.push_back(name);
+      for (int k = 0; k < n; ++k) {
+        FigureStudio::Shot shot{name.substr(0, name.find(' ')),
+                                look,
+                                0,
+                                row[k].time,
+                                110,
+                                10,
+                                false,
+                                row[k].dead,
+                                row[k].act,
+                                row[k].attack};
+        studio.draw(shot, k * w, static_cast<int>(i) * h, w, h);
+      }
+    }
+    return writePng(out, w * n, h * static_cast<int>(kinds.size()), studio.pixels(), error);
+  }
   const int cellW = 300, cellH = 220, far = 90;
   const int columns = static_cast<int>(std::min<size_t>(3, std::max<size_t>(1, kinds.size())));
   const int rowH = cellH, colW = cellW * 2 + far;

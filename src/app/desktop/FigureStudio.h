@@ -34,6 +34,8 @@ class FigureStudio {
     float viewPitch = 12;       // degrees above the horizon
     bool orthographic = false;  // a flat side view fitted to the figure
     bool dead = false;          // fallen, `time` seconds after its death
+    enum class Act { None, Graze, Alert, Attack, Flinch } act = Act::None;
+    int attack = 0;  // which attack, with Act::Attack (`time` seconds into it)
   };
   // Clears the cell at (x, y) of `w` × `h` pixels (y from the top) and draws
   // the shot into it, the figure filling it.
@@ -55,9 +57,10 @@ class FigureStudio {
 // Every creature kind and player character of the content in `contentDir`,
 // close up and walking, into one contact sheet at `out` (PNG). The kinds'
 // order, left to right and top to bottom, goes to `order`. With `only`, just
-// the kinds it names.
+// the kinds it names; with `poses`, each kind grazing, alert, in each attack,
+// flinching and fallen instead.
 bool renderGallery(const std::string& contentDir, const std::string& out,
                    std::vector<std::string>& order, std::string& error,
-                   const std::vector<std::string>& only = {});
+                   const std::vector<std::string>& only = {}, bool poses = false);
 
 }  // namespace savanna::desktop

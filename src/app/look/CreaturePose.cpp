@@ -240,8 +240,9 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   const float breath = std::sin(time * 1.7f + seed);
   rollBody = -std::clamp(a.turn * d.speed * 0.012f, -10.0f, 10.0f);
   if (cat || c.plan == BodyPlan::Bear) bob -= 0.06f * span * a.combat;
-  pitchBody += -5 * flinch;
-  bob -= 0.03f * span * flinch;
+  // A hit jolts the body up and away from the blow.
+  pitchBody += -9 * flinch;
+  bob -= 0.04f * span * flinch;
   if (atk.t >= 0) {
     if (rears)
       pitchBody -= (c.plan == BodyPlan::Bear ? 32.0f : 22.0f) * atk.k;
@@ -314,8 +315,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     float lookYaw = std::clamp(std::atan2(to.x, to.z) * engine::kRad2Deg, -70.0f, 70.0f);
     neckYaw = lookYaw * a.alert;
   }
-  neckPitch -= 10 * flinch;
-  neckYaw += 8 * flinch * side;
+  neckPitch -= 20 * flinch;
+  neckYaw += 18 * flinch * side;
   neckPitch = neckPitch * (1 - fall) + 18 * fall;
   jaw += 8 * fall;
   place(s, p, s.neck, yaw(neckYaw * 0.5f) * pitch(neckPitch));
@@ -402,7 +403,7 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     if (front && atk.t >= 0) {
       const Vec3 bodyFwd = bodyRot * Vec3::forward();
       if (cat && d.attack == 0 && i == kFrontRight) {
-        Vec3 strike = anchor + bodyFwd * (0.75f * span) + Vec3{0, -0.25f * span, 0};
+        Vec3 strike = anchor + bodyFwd * (0.8f * span) + Vec3{0, -0.05f * span, 0};
         tip = lerp(tip, strike, atk.k);
         footDir = mixDir(footDir, bodyFwd, atk.k);
       } else if (rears) {

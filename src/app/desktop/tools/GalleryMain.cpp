@@ -11,14 +11,18 @@ int main(int argc, char** argv) {
   std::string out = "gallery.png";
   std::string content = SAVANNA_SOURCE_CONTENT_DIR;
   std::vector<std::string> only;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool poses = false;
+  for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--out")
-      out = argv[i + 1];
-    else if (arg == "--content")
-      content = argv[i + 1];
-    else if (arg == "--only") {
-      std::string list = argv[i + 1];
+    const bool value = i + 1 < argc;
+    if (arg == "--poses") {
+      poses = true;
+    } else if (arg == "--out" && value) {
+      out = argv[++i];
+    } else if (arg == "--content" && value) {
+      content = argv[++i];
+    } else if (arg == "--only" && value) {
+      std::string list = argv[++i];
       for (size_t at = 0; at <= list.size();) {
         size_t comma = std::min(list.find(',', at), list.size());
         only.push_back(list.substr(at, comma - at));
@@ -26,13 +30,14 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr,
-                   "usage: savanna-gallery [--out FILE.png] [--content DIR] [--only kind,kind]\n");
+                   "usage: savanna-gallery [--out FILE.png] [--content DIR] [--only kind,kind] "
+                   "[--poses]\n");
       return 2;
     }
   }
   std::vector<std::string> order;
   std::string error;
-  if (!savanna::desktop::renderGallery(content, out, order, error, only)) {
+  if (!savanna::desktop::renderGallery(content, out, order, error, only, poses)) {
     std::fprintf(stderr, "savanna-gallery: %s\n", error.c_str());
     return 1;
   }
