@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMeshAgent.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -41,19 +42,27 @@ out vec3 vNormal;
 out vec3 vColor;
 out vec3 vRest;
 out vec2 vPattern;
-mat4 boneMatrix(int row, int b) {
-  vec4 r0 = texelFetch(uPalette, ivec2(b * 3, row), 0);
-  vec4 r1 = texelFetch(uPalette, ivec2(b * 3 + 1, row), 0);
-  vec4 r2 = texelFetch(uPalette, ivec2(b * 3 + 2, row), 0);
-  return transpose(mat4(r0, r1, r2, vec4(0.0, 0.0, 0.0, 1.0)));
+void boneRows(int row, int b, out vec4 r0, out vec4 r1, out vec4 r2) {
+  r0 = texelFetch(uPalette, ivec2(b * 3, row), 0);
+  r1 = texelFetch(uPalette, ivec2(b * 3 + 1, row), 0);
+  r2 = texelFetch(uPalette, ivec2(b * 3 + 2, row), 0);
 }
 void main() {
   int row = uBaseRow + gl_InstanceID;
-  mat4 m = boneMatrix(row, int(aBones.x)) * aWeight;
-  if (aWeight < 0.999) m += boneMatrix(row, int(aBones.y)) * (1.0 - aWeight);
-  vec4 w = m * vec4(aPos, 1.0);
+  vec4 r0, r1, r2;
+  boneRows(row, int(aBones.x), r0, r1, r2);
+  if (aWeight < 0.999) {
+    // Blending the rows blends the two bones' transforms.
+    vec4 s0, s1, s2;
+    boneRows(row, int(aBones.y), s0, s1, s2);
+    r0 = mix(s0, r0, aWeight);
+    r1 = mix(s1, r1, aWeight);
+    r2 = mix(s2, r2, aWeight);
+  }
+  vec4 p = vec4(aPos, 1.0);
+  vec4 w = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
   vWorld = w.xyz;
-  vNormal = mat3(m) * aNormal;
+  vNormal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
   vColor = aColor;
   vRest = aPos;
   vPattern = aPattern;
@@ -270,7 +279,15 @@ void CreatureRenderer::figure(engine::Object& o, const std::string& name, const 
   Vec3 moved = feet - mo.last;
   moved.y = 0;
   if (dt > 0) {
+    // What moves the body says its speed best; positions step with physics.
     float speed = moved.length() / dt;
+    Vec3 v{};
+    if (auto* agent = o.getComponent<engine::NavMeshAgent>(); agent && agent->enabled())
+      v = agent->velocity();
+    else if (auto* body = o.getComponent<engine::Rigidbody>())
+      v = body->velocity();
+    v.y = 0;
+    if (v.sqrLength() > 1e-4f) speed = v.length();
     float turn = std::remainder(yaw - mo.lastYaw, 360.0f) / dt;
     const float k = std::min(1.0f, dt * 10);
     mo.speed += (speed - mo.speed) * k;
