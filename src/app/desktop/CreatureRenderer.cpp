@@ -327,6 +327,10 @@ void CreatureRenderer::figure(engine::Object& o, const std::string& name, const 
     if (!fresh && creature->health() < mo.health && !dead) hit = true;
     mo.health = creature->health();
     if (d.alert || d.combat || d.aiming) target = creature->target();
+    if (d.alert && !target && creature->facePoint()) {
+      d.lookAt = Quat::angleAxis(-yaw, Vec3::up()) * (*creature->facePoint() - feet);
+      d.hasLook = true;
+    }
   } else if (anim) {
     dead = anim->getBool("DeathPlayer");
     if (anim->getBool("attackClaws") && mo.sinceAttack > 0.7f) mo.sinceAttack = 0;
