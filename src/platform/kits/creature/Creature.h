@@ -24,9 +24,8 @@
 // CreatureHitListener on the creature's object; Damageable on the target.
 #pragma once
 
-#include <optional>
-
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/Math.h"
