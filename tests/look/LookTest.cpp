@@ -183,6 +183,36 @@ TEST(CreatureGait, FeetHoldTheGroundThroughTheirStance) {
     }
 }
 
+TEST(CreatureGait, FeetDoNotJumpWhenTheGaitChanges) {
+  for (const char* model : {"zebra", "lion", "hunter"}) {
+    SCOPED_TRACE(model);
+    const Kind& k = kind(model);
+    Animation a;
+    Drive d;
+    const float dt = 1.0f / 240;
+    float bodyZ = 0, worst = 0;
+    std::array<Vec3, 4> last{};
+    // From a walk to a run over four seconds, through every gait between.
+    for (int i = 0; i < 4 * 240; ++i) {
+      d.speed = 0.6f + (k.runSpeed - 0.6f) * static_cast<float>(i) / (4 * 240);
+      advance(a, k.spec, k.skeleton, d, dt);
+      bodyZ += d.speed * dt;
+      Pose p = poseCreature(k.spec, k.skeleton, a, d, static_cast<float>(i) * dt);
+      for (int l = k.spec.upright ? 2 : 0; l < 4; ++l) {
+        int foot = k.skeleton.limbs[static_cast<size_t>(l)][2];
+        Vec3 tip =
+            posedPoint(k.skeleton, p, foot, k.skeleton.bones[static_cast<size_t>(foot)].tail);
+        tip.z += bodyZ;
+        if (i > 0) worst = std::max(worst, (tip - last[static_cast<size_t>(l)]).length());
+        last[static_cast<size_t>(l)] = tip;
+      }
+    }
+    // Even a galloping foot's swing covers centimetres in a 240th of a
+    // second; a foot that jumped to the next gait's phase covers decimetres.
+    EXPECT_LT(worst, 0.18f);
+  }
+}
+
 TEST(CreatureDeath, TheBodyFallsOntoItsSideAndRestsOnTheGround) {
   for (const Kind& k : kinds())
     for (int seed : {0, 1}) {

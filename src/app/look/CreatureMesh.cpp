@@ -422,7 +422,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const bool frontLeg = i < 2;
     const Vec3 a = bone(s, l[0]).head, k = bone(s, l[1]).head, w = bone(s, l[2]).head,
                tip = bone(s, l[2]).tail;
-    const float th = c.legThickness * (c.plan == BodyPlan::Primate && frontLeg ? 1.2f : 1.0f);
+    // Heavy forelegs: the ape's arms, the great cats' striking paws.
+    const bool heavyFore =
+        frontLeg && (c.plan == BodyPlan::Primate || (cat && !c.has(content::kTearLines)));
+    const float th = c.legThickness * (heavyFore ? 1.25f : 1.0f);
     const float top = frontLeg ? th * 0.85f : th * 1.05f;
     const bool column = c.plan == BodyPlan::Pachyderm;
     const bool paw = cat || c.plan == BodyPlan::Bear || c.plan == BodyPlan::Primate;

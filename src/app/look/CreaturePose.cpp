@@ -165,6 +165,16 @@ void advance(Animation& a, const CreatureSpec& c, const Skeleton& s, const Drive
   float f = g.frequency;
   if (g.gait == Gait::Stand && std::fabs(d.turnRate) > 25) f = 1.1f;  // steps while turning
   a.phase = frac(a.phase + f * dt);
+  if (g.gait != Gait::Stand) {
+    const float kg = a.gaitSet ? 1 - std::exp(-dt * 5) : 1.0f;
+    for (size_t i = 0; i < 4; ++i) {
+      float d = g.offsets[i] - a.offsets[i];
+      d -= std::round(d);  // the short way round the cycle
+      a.offsets[i] = frac(a.offsets[i] + d * kg);
+    }
+    a.duty += (g.duty - a.duty) * kg;
+    a.gaitSet = true;
+  }
   const float k = 1 - std::exp(-dt * 6);
   auto ease = [k](float& v, float to) { v += (to - v) * k; };
   ease(a.graze, d.grazing ? 1.0f : 0.0f);
@@ -354,6 +364,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
 
   // ---- limbs ----
   const Quat fallen = bodyRot;
+  const std::array<float, 4>& offsets = a.gaitSet ? a.offsets : g.offsets;
+  const float gaitDuty = a.gaitSet ? a.duty : g.duty;
   for (int i = 0; i < 4; ++i) {
     const auto& l = s.limbs[static_cast<size_t>(i)];
     const bool front = i < 2;
@@ -367,7 +379,7 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
       float swing = g.gait == Gait::Stand
                         ? 0.0f
                         : (g.gait == Gait::Run ? 40.0f : 22.0f) *
-                              std::sin(kTau * (ph + g.offsets[static_cast<size_t>(i)]));
+                              std::sin(kTau * (ph + offsets[static_cast<size_t>(i)]));
       place(s, p, l[0], pitch(-swing) * roll((i ? -1.0f : 1.0f) * 4));
       place(s, p, l[1], pitch(-15 - 30 * a.run));
       place(s, p, l[2], Quat::identity());
@@ -380,8 +392,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     if (g.gait != Gait::Stand || stepping) {
       const float pl =
           frac(ph + (stepping ? std::array<float, 4>{0.25f, 0.75f, 0, 0.5f}[static_cast<size_t>(i)]
-                              : g.offsets[static_cast<size_t>(i)]));
-      const float duty = stepping ? 0.6f : g.duty;
+                              : offsets[static_cast<size_t>(i)]));
+      const float duty = stepping ? 0.6f : gaitDuty;
       const float half = stepping ? 0.0f : g.stride * duty * 0.5f;
       const float lift = stepping ? span * 0.06f : g.lift;
       if (pl < duty) {

@@ -50,6 +50,11 @@ struct Drive {
 // What carries over between frames: the leg cycle and eased blends.
 struct Animation {
   float phase = 0;  // 0..1 through the leg cycle
+  // The legs' phases and duty in use, easing from one gait's to the next's so
+  // the feet do not jump when the gait changes.
+  std::array<float, 4> offsets{};
+  float duty = 0.6f;
+  bool gaitSet = false;
   float graze = 0, alert = 0, combat = 0, aim = 0, turn = 0, run = 0;
 };
 
