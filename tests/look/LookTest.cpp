@@ -54,10 +54,13 @@ TEST(CreatureMesh, EveryKindIsASmoothLowPolyBodyWithinBudget) {
     SCOPED_TRACE(k.spec.model);
     EXPECT_GE(k.mesh.triangles(), 400u);
     EXPECT_LE(k.mesh.triangles(), 1500u);
-    // The far build keeps the figure with far fewer triangles.
-    CreatureMesh far = buildMesh(k.spec, k.skeleton, true);
+    // The coarser builds keep the figure in far fewer triangles.
+    CreatureMesh far = buildMesh(k.spec, k.skeleton, Detail::Far);
+    CreatureMesh distant = buildMesh(k.spec, k.skeleton, Detail::Distant);
     EXPECT_LT(far.triangles(), k.mesh.triangles() / 2);
-    EXPECT_GE(far.triangles(), 120u);
+    EXPECT_LT(distant.triangles(), k.mesh.triangles() / 3);
+    EXPECT_LT(distant.triangles(), far.triangles());
+    EXPECT_GE(distant.triangles(), 80u);
     for (const SkinVertex& v : k.mesh.vertices) {
       float n = std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] +
                           v.normal[2] * v.normal[2]);

@@ -24,9 +24,13 @@ namespace {
 
 constexpr int kMaxBones = 40;
 constexpr int kPaletteWidth = kMaxBones * 3;
+// A uniform block of 16 KiB, what GL 3.3 and GLES 3.0 both promise: the bone
+// rows of as many instances as fit in it go up per draw. Uniforms are read
+// far faster than textures by a software rasteriser's vertex stage.
+constexpr int kBlockRows = 1024;
 
-// Skinned by two bones a vertex, fetched from the palette row of its
-// instance; the rest position goes on to the coat pattern.
+// Skinned by two bones a vertex, its rows from its instance's stretch of the
+// bone block; the rest position goes on to the coat pattern.
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,8 +38,10 @@ layout(location = 2) in vec3 aColor;
 layout(location = 3) in vec2 aPattern;
 layout(location = 4) in vec2 aBones;
 layout(location = 5) in float aWeight;
-uniform highp sampler2D uPalette;
-uniform int uBaseRow;
+layout(std140) uniform Bones {
+  vec4 uRows[1024];
+};
+uniform int uStride;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -43,12 +49,13 @@ out vec3 vColor;
 out vec3 vRest;
 out vec2 vPattern;
 void boneRows(int row, int b, out vec4 r0, out vec4 r1, out vec4 r2) {
-  r0 = texelFetch(uPalette, ivec2(b * 3, row), 0);
-  r1 = texelFetch(uPalette, ivec2(b * 3 + 1, row), 0);
-  r2 = texelFetch(uPalette, ivec2(b * 3 + 2, row), 0);
+  int i = row + b * 3;
+  r0 = uRows[i];
+  r1 = uRows[i + 1];
+  r2 = uRows[i + 2];
 }
 void main() {
-  int row = uBaseRow + gl_InstanceID;
+  int row = gl_InstanceID * uStride;
   vec4 r0, r1, r2;
   boneRows(row, int(aBones.x), r0, r1, r2);
   if (aWeight < 0.999) {
@@ -151,11 +158,11 @@ std::string keyOf(const std::string& model, const content::Look& l) {
 CreatureRenderer::~CreatureRenderer() {
   if (!program_) return;  // never given GL
   for (auto& [k, m] : models_) {
-    glDeleteVertexArrays(2, m->vao);
-    glDeleteBuffers(2, m->vbo);
-    glDeleteBuffers(2, m->ibo);
+    glDeleteVertexArrays(3, m->vao);
+    glDeleteBuffers(3, m->vbo);
+    glDeleteBuffers(3, m->ibo);
   }
-  glDeleteTextures(1, &paletteTex_);
+  glDeleteBuffers(kBoneBuffers, bonesUbo_);
   glDeleteProgram(program_);
   glDeleteProgram(depthProgram_);
 }
@@ -165,13 +172,12 @@ bool CreatureRenderer::init(std::string& error) {
   if (!program_) return false;
   depthProgram_ = buildProgram(kVertex, kDepthFragment, error);
   if (!depthProgram_) return false;
-  glGenTextures(1, &paletteTex_);
-  glBindTexture(GL_TEXTURE_2D, paletteTex_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  for (GLuint p : {program_, depthProgram_})
+    glUniformBlockBinding(p, glGetUniformBlockIndex(p, "Bones"), 0);
+  glGenBuffers(kBoneBuffers, bonesUbo_);
+  GLint align = 256;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+  blockAlign_ = static_cast<size_t>(std::max(16, align));
   return true;
 }
 
@@ -186,10 +192,11 @@ CreatureRenderer::Model& CreatureRenderer::model(const std::string& name,
   m.mesh = look::buildMesh(m.spec, m.skeleton);
   // A sphere that holds the figure in any pose: fallen, rearing or stretched.
   m.reach = std::max({m.spec.length, m.skeleton.standingHeight, m.spec.width}) * 0.75f + 0.3f;
-  m.far = look::buildMesh(m.spec, m.skeleton, true);
+  m.lods[0] = look::buildMesh(m.spec, m.skeleton, look::Detail::Far);
+  m.lods[1] = look::buildMesh(m.spec, m.skeleton, look::Detail::Distant);
   if (!program_) return m;  // headless use: no GL
-  for (int lod = 0; lod < 2; ++lod) {
-    const look::CreatureMesh& mesh = lod ? m.far : m.mesh;
+  for (int lod = 0; lod < 3; ++lod) {
+    const look::CreatureMesh& mesh = lod ? m.lods[lod - 1] : m.mesh;
     glGenVertexArrays(1, &m.vao[lod]);
     glGenBuffers(1, &m.vbo[lod]);
     glGenBuffers(1, &m.ibo[lod]);
@@ -424,47 +431,59 @@ bool inView(const Mat4& vp, Vec3 c, float r) {
 void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye, bool colour) {
   lastTriangles_ = 0;
   lastDrawCalls_ = 0;
-  // Only the instances in view go up: each kind's near rows, then its far ones.
+  // Only the instances in view go up, in batches that fit the bone block:
+  // each kind's by detail, finest first, each batch at an aligned offset.
   constexpr size_t kBlock = kPaletteWidth * 4;
-  constexpr float kFar = 25.0f;
+  constexpr float kDistances[3] = {0, 15, 40};  // where each detail starts
+  batches_.clear();
   staging_.clear();
-  int rows = 0;
   for (auto& [k, m] : models_) {
-    for (int lod = 0; lod < 2; ++lod) {
+    const size_t bones = std::min<size_t>(m->skeleton.bones.size(), kMaxBones);
+    const size_t perInstance = bones * 12;
+    const size_t fit = kBlockRows / (bones * 3);
+    for (int lod = 0; lod < 3; ++lod) {
       m->drawn[lod] = 0;
       for (size_t i = 0; i < m->instances; ++i) {
-        if ((engine::distance(m->centres[i], eye) > kFar) != (lod == 1)) continue;
+        const float d = engine::distance(m->centres[i], eye);
+        if (d < kDistances[lod] || (lod < 2 && d >= kDistances[lod + 1])) continue;
         if (!inView(viewProj, m->centres[i], m->reach)) continue;
+        if (batches_.empty() || batches_.back().model != m.get() || batches_.back().lod != lod ||
+            batches_.back().count == fit) {
+          const size_t alignFloats = blockAlign_ / sizeof(float);
+          staging_.resize((staging_.size() + alignFloats - 1) / alignFloats * alignFloats, 0.0f);
+          batches_.push_back({m.get(), lod, 0, staging_.size() * sizeof(float)});
+        }
         staging_.insert(staging_.end(), m->palette.begin() + static_cast<long>(i * kBlock),
-                        m->palette.begin() + static_cast<long>((i + 1) * kBlock));
+                        m->palette.begin() + static_cast<long>(i * kBlock + perInstance));
+        ++batches_.back().count;
         ++m->drawn[lod];
       }
-      rows += static_cast<int>(m->drawn[lod]);
     }
   }
-  if (rows == 0) return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, paletteTex_);
-  if (rows > paletteRows_) {
-    paletteRows_ = std::max(rows, paletteRows_ * 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, paletteRows_, 0, GL_RGBA, GL_FLOAT,
-                 nullptr);
+  if (batches_.empty()) return;
+  const int slot = nextBones_;
+  nextBones_ = (nextBones_ + 1) % kBoneBuffers;
+  const GLuint ubo = bonesUbo_[slot];
+  const size_t bytes = staging_.size() * sizeof(float);
+  glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+  if (bytes > bonesCapacity_[slot]) {
+    bonesCapacity_[slot] = std::max(bytes, bonesCapacity_[slot] * 2);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bonesCapacity_[slot]), nullptr,
+                 GL_DYNAMIC_DRAW);
   }
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT, staging_.data());
-  glUniform1i(glGetUniformLocation(program, "uPalette"), 0);
-  const GLint baseRow = glGetUniformLocation(program, "uBaseRow");
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging_.data());
+  const GLint stride = glGetUniformLocation(program, "uStride");
   const GLint pattern = glGetUniformLocation(program, "uPattern");
   const GLint accent = glGetUniformLocation(program, "uAccent");
   const GLint scale = glGetUniformLocation(program, "uScale");
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  int row = 0;
-  for (auto& [k, m] : models_) {
-    if (!m->drawn[0] && !m->drawn[1]) continue;
-    if (colour) {
-      const auto& s = m->spec;
-      int p = static_cast<int>(s.pattern);
+  const Model* last = nullptr;
+  for (const Batch& batch : batches_) {
+    const Model& m = *batch.model;
+    if (colour && &m != last) {
+      const auto& s = m.spec;
       float sc = 1;
       switch (s.pattern) {
         case content::Pattern::Stripes:
@@ -482,21 +501,21 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
         case content::Pattern::Plain:
           break;
       }
-      glUniform1i(pattern, p);
+      glUniform1i(pattern, static_cast<int>(s.pattern));
       glUniform3f(accent, s.accent.r, s.accent.g, s.accent.b);
       glUniform1f(scale, sc);
     }
-    for (int lod = 0; lod < 2; ++lod) {
-      if (!m->drawn[lod]) continue;
-      const look::CreatureMesh& mesh = lod ? m->far : m->mesh;
-      glUniform1i(baseRow, row);
-      glBindVertexArray(m->vao[lod]);
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()),
-                              GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m->drawn[lod]));
-      lastTriangles_ += mesh.triangles() * m->drawn[lod];
-      ++lastDrawCalls_;
-      row += static_cast<int>(m->drawn[lod]);
-    }
+    last = &m;
+    const size_t bones = std::min<size_t>(m.skeleton.bones.size(), kMaxBones);
+    glUniform1i(stride, static_cast<GLint>(bones * 3));
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, ubo, static_cast<GLintptr>(batch.offset),
+                      static_cast<GLsizeiptr>(batch.count * bones * 12 * sizeof(float)));
+    const look::CreatureMesh& mesh = batch.lod ? m.lods[batch.lod - 1] : m.mesh;
+    glBindVertexArray(m.vao[batch.lod]);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()),
+                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.count));
+    lastTriangles_ += mesh.triangles() * batch.count;
+    ++lastDrawCalls_;
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);

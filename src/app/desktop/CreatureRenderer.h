@@ -76,13 +76,14 @@ class CreatureRenderer {
   struct Model {
     look::CreatureSpec spec;
     look::Skeleton skeleton;
-    look::CreatureMesh mesh, far;  // close up, and from 25 m on
-    GLuint vao[2] = {}, vbo[2] = {}, ibo[2] = {};
+    look::CreatureMesh mesh;     // close up
+    look::CreatureMesh lods[2];  // at a distance, far off
+    GLuint vao[3] = {}, vbo[3] = {}, ibo[3] = {};
     std::vector<float> palette;         // this frame's instances, 3 texels per bone each
     std::vector<engine::Vec3> centres;  // each instance's, with `reach` around it
     float reach = 1;
     size_t instances = 0;
-    size_t drawn[2] = {};  // of them in the view being drawn, near and far
+    size_t drawn[3] = {};  // of them in the view being drawn, at each detail
   };
   Model& model(const std::string& name, const content::Look& look);
 
@@ -104,8 +105,23 @@ class CreatureRenderer {
   void push(Model& m, engine::Vec3 at, float yaw, const look::Pose& pose);
   void drawModels(GLuint program, const Mat4& viewProj, engine::Vec3 eye, bool colour);
 
-  GLuint program_ = 0, depthProgram_ = 0, paletteTex_ = 0;
-  int paletteRows_ = 0;
+  // Instances of one kind at one detail whose bones share a stretch of the block.
+  struct Batch {
+    const Model* model;
+    int lod;
+    size_t count;
+    size_t offset;  // bytes into the bone buffer
+  };
+  GLuint program_ = 0, depthProgram_ = 0;
+  // Bone buffers taken in turn, each kept at its size: refilling one the
+  // rasteriser may still read would wait for it, and a fresh one each pass
+  // costs the driver an allocation.
+  static constexpr int kBoneBuffers = 4;
+  GLuint bonesUbo_[kBoneBuffers] = {};
+  size_t bonesCapacity_[kBoneBuffers] = {};
+  int nextBones_ = 0;
+  size_t blockAlign_ = 256;
+  std::vector<Batch> batches_;
   std::unordered_map<std::string, std::unique_ptr<Model>> models_;
   std::unordered_map<uint64_t, Motion> motion_;
   std::unordered_set<uint64_t> handled_;

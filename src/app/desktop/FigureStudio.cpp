@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "app/desktop/CreatureRenderer.h"
@@ -155,6 +156,61 @@ void FigureStudio::draw(const Shot& shot, int x, int y, int w, int h) {
   glFinish();
 }
 
+double FigureStudio::timeCrowd(const std::vector<std::pair<std::string, content::Look>>& kinds,
+                               int count, int frames) {
+  CreatureRenderer& cr = *creatures_;
+  struct Walker {
+    std::string model;
+    const content::Look* look;
+    Vec3 at;
+    float yaw;
+    look::Animation anim;
+    look::Drive drive;
+  };
+  std::vector<Walker> crowd;
+  for (int i = 0; i < count; ++i) {
+    const auto& [name, look] = kinds[static_cast<size_t>(i) % kinds.size()];
+    Walker w{name.substr(0, name.find(' ')),
+             &look,
+             {static_cast<float>(i % 10) * 5 - 22, 0, 8 + static_cast<float>(i / 10) * 6},
+             static_cast<float>(i * 37 % 360),
+             {},
+             {}};
+    w.drive.speed = static_cast<float>(i % 4) * 1.8f;
+    w.drive.seed = i;
+    crowd.push_back(std::move(w));
+  }
+  const Vec3 eye{0, 6, -6};
+  const Vec3 fwd = Vec3{0, -0.35f, 1}.normalized(), right{1, 0, 0};
+  const Vec3 up = engine::cross(fwd, right);
+  const Mat4 viewProj =
+      Mat4::perspective(60, static_cast<float>(width_) / static_cast<float>(height_), 0.2f, 400) *
+      Mat4::view(eye, right, up, fwd);
+  LightParams light;
+  light.eye = eye;
+  light.sunDir = Vec3{-0.45f, 0.62f, 0.35f}.normalized();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
+  glEnable(GL_DEPTH_TEST);
+  auto frame = [&](int f) {
+    cr.clear();
+    for (Walker& w : crowd) {
+      look::advance(w.anim, cr.model(w.model, *w.look).spec, cr.model(w.model, *w.look).skeleton,
+                    w.drive, 1.0f / 60);
+      cr.addFigure(w.model, *w.look, w.at, w.yaw, w.anim, w.drive, static_cast<float>(f) / 60);
+    }
+    glClearColor(0.8f, 0.75f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    cr.draw(viewProj, light);
+    glFinish();
+  };
+  frame(0);  // compiles the shaders' variants
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int f = 1; f <= frames; ++f) frame(f);
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(t1 - t0).count() / std::max(1, frames);
+}
+
 std::vector<uint8_t> FigureStudio::pixels() const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -169,15 +225,22 @@ std::vector<uint8_t> FigureStudio::pixels() const {
   return rgba;
 }
 
-bool renderGallery(const std::string& contentDir, const std::string& out,
-                   std::vector<std::string>& order, std::string& error,
-                   const std::vector<std::string>& only, bool poses) {
-  auto content = content::loadContent(contentDir, error);
-  if (!content) return false;
+std::vector<std::pair<std::string, content::Look>> galleryKinds(const std::string& contentDir,
+                                                                std::string& error) {
   std::vector<std::pair<std::string, content::Look>> kinds;
+  auto content = content::loadContent(contentDir, error);
+  if (!content) return kinds;
   for (const auto& c : content->creatures)
     kinds.emplace_back(std::string(content::kindName(c.kind)), c.look);
   for (const auto& g : content->characters.guns) kinds.emplace_back(g.avatar + " (player)", g.look);
+  return kinds;
+}
+
+bool renderGallery(const std::string& contentDir, const std::string& out,
+                   std::vector<std::string>& order, std::string& error,
+                   const std::vector<std::string>& only, bool poses) {
+  auto kinds = galleryKinds(contentDir, error);
+  if (kinds.empty()) return false;
   if (!only.empty())
     std::erase_if(kinds, [&](const auto& k) {
       return std::find(only.begin(), only.end(), k.first.substr(0, k.first.find(' '))) ==
@@ -232,7 +295,8 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
     std::string model = name.substr(0, name.find(' '));
     auto& built = studio.creatures().model(model, look);
     order.push_back(name + " " + std::to_string(built.mesh.triangles()) + "/" +
-                    std::to_string(built.far.triangles()) + " triangles");
+                    std::to_string(built.lods[0].triangles()) + "/" +
+                    std::to_string(built.lods[1].triangles()) + " triangles");
     const int x = static_cast<int>(i % columns) * colW, y = static_cast<int>(i / columns) * rowH;
     FigureStudio::Shot walk{model, look, 1.2f, 1.3f, 120, 14, false, false};
     studio.draw(walk, x, y, cellW, cellH);

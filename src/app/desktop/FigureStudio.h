@@ -40,6 +40,11 @@ class FigureStudio {
   // Clears the cell at (x, y) of `w` × `h` pixels (y from the top) and draws
   // the shot into it, the figure filling it.
   void draw(const Shot& shot, int x, int y, int w, int h);
+  // Draws `frames` frames of `count` figures of the content's kinds walking and
+  // running across the view of the whole surface, each posed every frame;
+  // returns the milliseconds of a frame (wall clock, GL finished).
+  double timeCrowd(const std::vector<std::pair<std::string, content::Look>>& kinds, int count,
+                   int frames);
   // The surface as RGBA, top row first.
   [[nodiscard]] std::vector<uint8_t> pixels() const;
   [[nodiscard]] CreatureRenderer& creatures() { return *creatures_; }
@@ -59,6 +64,11 @@ class FigureStudio {
 // order, left to right and top to bottom, goes to `order`. With `only`, just
 // the kinds it names; with `poses`, each kind grazing, alert, in each attack,
 // flinching and fallen instead.
+// The kinds of the content in `contentDir` (creatures, then the player
+// characters), each with its look.
+[[nodiscard]] std::vector<std::pair<std::string, content::Look>> galleryKinds(
+    const std::string& contentDir, std::string& error);
+
 bool renderGallery(const std::string& contentDir, const std::string& out,
                    std::vector<std::string>& order, std::string& error,
                    const std::vector<std::string>& only = {}, bool poses = false);

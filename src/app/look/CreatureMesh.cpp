@@ -56,18 +56,28 @@ PaintFn flat(Color c, float pattern = 0) {
 
 class Builder {
  public:
-  Builder(CreatureMesh& m, bool coarse) : m_(m), coarse_(coarse) {}
+  Builder(CreatureMesh& m, Detail detail) : m_(m), detail_(detail) {}
 
   // Sweeps rings of `seg` sides through `rings`, closing the ends into points.
   // `up` steers each ring's y axis; `bump` roughens the radius (fleece). The
-  // coarse build, for figures far off, keeps every other ring and about half
-  // the sides.
+  // coarser builds keep every other (every third) ring and fewer sides, and
+  // the far-off one drops details too small to see.
   void loft(const std::vector<Ring>& all, int seg, const PaintFn& paint, Vec3 up = Vec3::up(),
             float bump = 0) {
+    const size_t step = detail_ == Detail::Full ? 1 : detail_ == Detail::Far ? 2 : 3;
+    if (detail_ == Detail::Distant) {
+      float r = 0, len = 0;
+      for (size_t i = 0; i < all.size(); ++i) {
+        r = std::max({r, all[i].rx, all[i].ry});
+        if (i) len += (all[i].c - all[i - 1].c).length();
+      }
+      if (r < 0.04f && len < 0.08f) return;
+    }
     std::vector<Ring> rings;
     for (size_t i = 0; i < all.size(); ++i)
-      if (!coarse_ || all.size() <= 4 || i % 2 == 0 || i + 1 == all.size()) rings.push_back(all[i]);
-    if (coarse_) seg = std::max(3, (seg * 6 + 5) / 10);
+      if (all.size() <= 4 || i % step == 0 || i + 1 == all.size()) rings.push_back(all[i]);
+    if (detail_ == Detail::Far) seg = std::max(3, (seg * 6 + 5) / 10);
+    if (detail_ == Detail::Distant) seg = std::max(3, (seg * 4 + 5) / 10);
     const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
     float along = 0, total = 0;
     for (size_t i = 1; i < rings.size(); ++i) total += (rings[i].c - rings[i - 1].c).length();
@@ -167,7 +177,7 @@ class Builder {
     m_.vertices.push_back(v);
   }
   CreatureMesh& m_;
-  bool coarse_;
+  Detail detail_;
 };
 
 const Bone& bone(const Skeleton& s, int b) {
@@ -664,9 +674,9 @@ void humanBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
 
 }  // namespace
 
-CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton, bool coarse) {
+CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton, Detail detail) {
   CreatureMesh m;
-  Builder b(m, coarse);
+  Builder b(m, detail);
   if (spec.upright)
     humanBody(b, spec, skeleton);
   else

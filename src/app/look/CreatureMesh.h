@@ -28,9 +28,12 @@ struct CreatureMesh {
   [[nodiscard]] size_t triangles() const { return indices.size() / 3; }
 };
 
-// `coarse`: the same figure in about a third of the triangles, for a distance.
+// How finely a figure is built: close up, at a distance (under half the
+// triangles), and far off (a silhouette of about a fifth).
+enum class Detail { Full, Far, Distant };
+
 [[nodiscard]] CreatureMesh buildMesh(const CreatureSpec& spec, const Skeleton& skeleton,
-                                     bool coarse = false);
+                                     Detail detail = Detail::Full);
 
 // A vertex carried into the pose by its bones.
 struct BonePose;
