@@ -125,9 +125,11 @@ void FigureStudio::draw(const Shot& shot, int x, int y, int w, int h) {
   Mat4 proj;
   Vec3 eye;
   if (shot.orthographic) {
-    eye = centre - fwd * (radius * 4);
+    // From 25 m, so the figure is drawn in the detail it has there.
+    const float away = std::max(radius * 4, 25.0f);
+    eye = centre - fwd * away;
     float hy = std::max(sy, sx / aspect) * 1.05f, hx = hy * aspect;
-    const float n = 0.1f, f = radius * 8;
+    const float n = 0.1f, f = away + radius * 4;
     proj.m = {1 / hx, 0, 0, 0, 0, 1 / hy, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
   } else {
     const float fov = 30;

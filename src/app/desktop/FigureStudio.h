@@ -32,7 +32,7 @@ class FigureStudio {
     float time = 0;             // seconds into the walk
     float viewYaw = 90;         // degrees around the figure; 90 sees its right side
     float viewPitch = 12;       // degrees above the horizon
-    bool orthographic = false;  // a flat side view fitted to the figure
+    bool orthographic = false;  // a flat side view fitted to the figure, from 25 m
     bool dead = false;          // fallen, `time` seconds after its death
     enum class Act { None, Graze, Alert, Attack, Flinch } act = Act::None;
     int attack = 0;  // which attack, with Act::Attack (`time` seconds into it)
