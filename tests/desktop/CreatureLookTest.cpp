@@ -1,7 +1,6 @@
 // Every creature kind and player character drawn under Mesa's software
 // renderer: from the side at 25 m (in the detail it has there), fitted to the
-// frame, each kind's silhouette differs
-// from every other kind's.
+// frame, each kind's silhouette differs from every other kind's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
