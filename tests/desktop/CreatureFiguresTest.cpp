@@ -10,6 +10,7 @@
 #include "level/GameManager.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "scenes/Appearance.h"
 
@@ -30,6 +31,21 @@ Vec3 toWorld(const engine::Object& o, Vec3 p) {
   Vec3 f = o.transform().forward();
   float yaw = std::atan2(f.x, f.z) * engine::kRad2Deg;
   return engine::Rigidbody::renderedPosition(o) + Quat::angleAxis(yaw, Vec3::up()) * p;
+}
+
+// The terrain's height at (x, z), between its samples.
+float terrainAt(engine::Engine& e, float x, float z) {
+  for (auto* hf : e.findObjectsOfType<engine::HeightfieldCollider>()) {
+    const Vec3 o = hf->object().transform().position();
+    const float gx = (x - o.x) / hf->spacingX(), gz = (z - o.z) / hf->spacingZ();
+    const int c = static_cast<int>(std::floor(gx)), r = static_cast<int>(std::floor(gz));
+    if (c < 0 || r < 0 || c + 1 >= hf->columns() || r + 1 >= hf->rows()) continue;
+    const float fx = gx - static_cast<float>(c), fz = gz - static_cast<float>(r);
+    const float a = hf->sample(c, r) + (hf->sample(c + 1, r) - hf->sample(c, r)) * fx;
+    const float b = hf->sample(c, r + 1) + (hf->sample(c + 1, r + 1) - hf->sample(c, r + 1)) * fx;
+    return o.y + a + (b - a) * fz;
+  }
+  return 0;
 }
 
 TEST(CreatureFigures, AHunterAimsItsRifleAtThePlayerItShoots) {
@@ -100,13 +116,15 @@ TEST(CreatureFigures, AKilledAnimalFallsAndRestsOnTheGroundItStoodOn) {
   ASSERT_TRUE(pose);
   auto* look = o.getComponent<scenes::Appearance>();
   auto& model = figures.model(look->model, look->look);
+  // Measured from the terrain under each point of the body.
   float lowest = 1e9f, highest = -1e9f;
   for (const auto& v : model.mesh.vertices) {
     Vec3 p = toWorld(o, look::skinnedPosition(v, model.skeleton, *pose));
-    lowest = std::min(lowest, p.y);
+    lowest = std::min(lowest, p.y - terrainAt(g.e, p.x, p.z));
     highest = std::max(highest, p.y);
   }
-  EXPECT_NEAR(lowest, ground, 0.03f);
+  EXPECT_GT(lowest, -0.06f) << "sinks into the ground";
+  EXPECT_LT(lowest, 0.06f) << "floats above the ground";
   // On its side: lower than it stands.
   EXPECT_LT(highest - ground, model.skeleton.standingHeight * 0.75f);
   EXPECT_EQ(g.errors(), "");

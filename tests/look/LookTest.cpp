@@ -216,6 +216,24 @@ TEST(CreatureGait, FeetDoNotJumpWhenTheGaitChanges) {
   }
 }
 
+TEST(CreatureDeath, OnASlopeTheBodyLiesAlongTheGround) {
+  // Ground rising 18 degrees toward the front, and toward the right side.
+  for (Vec3 normal : {Vec3{0, 0.951f, -0.309f}, Vec3{-0.309f, 0.951f, 0}})
+    for (const Kind& k : kinds()) {
+      SCOPED_TRACE(k.spec.model);
+      Animation a;
+      Drive d;
+      d.groundNormal = normal;
+      d.sinceDeath = 3;
+      Pose p = poseCreature(k.spec, k.skeleton, a, d, 3, &k.mesh);
+      float lowest = 1e9f;
+      for (const SkinVertex& v : k.mesh.vertices)
+        lowest = std::min(lowest, engine::dot(skinnedPosition(v, k.skeleton, p), normal));
+      EXPECT_GT(lowest, -0.03f) << "sinks into the slope";
+      EXPECT_LT(lowest, 0.03f) << "floats over the slope";
+    }
+}
+
 TEST(CreatureDeath, TheBodyFallsOntoItsSideAndRestsOnTheGround) {
   for (const Kind& k : kinds())
     for (int seed : {0, 1}) {

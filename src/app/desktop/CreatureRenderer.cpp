@@ -12,6 +12,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "scenes/Appearance.h"
 
@@ -270,8 +271,27 @@ void CreatureRenderer::addFigure(const std::string& name, const content::Look& l
   push(m, at, yaw, pose);
 }
 
-void CreatureRenderer::figure(engine::Object& o, const std::string& name, const content::Look& look,
-                              Vec3 feet, float dt, uint64_t frame, double time) {
+Vec3 CreatureRenderer::groundNormal(engine::Engine& eng, float x, float z) const {
+  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
+    const Vec3 origin = hf->object().transform().position();
+    const float gx = (x - origin.x) / hf->spacingX(), gz = (z - origin.z) / hf->spacingZ();
+    const int c = static_cast<int>(std::floor(gx)), r = static_cast<int>(std::floor(gz));
+    if (c < 0 || r < 0 || c + 1 >= hf->columns() || r + 1 >= hf->rows()) continue;
+    // The slope of the cell the point is in.
+    const float dx = (hf->sample(c + 1, r) - hf->sample(c, r) + hf->sample(c + 1, r + 1) -
+                      hf->sample(c, r + 1)) /
+                     (2 * hf->spacingX());
+    const float dz = (hf->sample(c, r + 1) - hf->sample(c, r) + hf->sample(c + 1, r + 1) -
+                      hf->sample(c + 1, r)) /
+                     (2 * hf->spacingZ());
+    return Vec3{-dx, 1, -dz}.normalized();
+  }
+  return Vec3::up();
+}
+
+void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std::string& name,
+                              const content::Look& look, Vec3 feet, float dt, uint64_t frame,
+                              double time) {
   handled_.insert(o.id());
   Model& m = model(name, look);
   Motion& mo = motion_[o.id()];
@@ -349,6 +369,11 @@ void CreatureRenderer::figure(engine::Object& o, const std::string& name, const 
     mo.hitWas = trig;
   }
   if (hit) mo.sinceHit = 0;
+  if (dead && mo.sinceDeath >= 99) {
+    const Quat inv = Quat::angleAxis(-yaw, Vec3::up());
+    mo.groundNormal = inv * groundNormal(eng, feet.x, feet.z);
+  }
+  d.groundNormal = mo.groundNormal;
   if (dead) {
     // A body first seen dead is already down.
     mo.sinceDeath = fresh ? 10.0f : mo.sinceDeath >= 99 ? 0.0f : mo.sinceDeath + dt;
@@ -388,7 +413,7 @@ void CreatureRenderer::update(engine::Engine& eng, double time) {
         a->kind != scenes::Appearance::Kind::Character)
       continue;
     engine::Object& o = a->object();
-    figure(o, a->model, a->look, engine::Rigidbody::renderedPosition(o), dt, frame, time);
+    figure(eng, o, a->model, a->look, engine::Rigidbody::renderedPosition(o), dt, frame, time);
   }
   // Bodies the content does not describe: a kind guessed from the name and the collider.
   for (auto* col : eng.findObjectsOfType<engine::Collider>()) {
@@ -405,7 +430,7 @@ void CreatureRenderer::update(engine::Engine& eng, double time) {
     engine::Bounds b = col->bounds();
     Vec3 shift = engine::Rigidbody::renderedPosition(o) - o.transform().position();
     Vec3 feet{b.center.x + shift.x, b.center.y - b.extents.y + shift.y, b.center.z + shift.z};
-    figure(o, guess->kind, lookFromGuess(*guess, b.size().y), feet, dt, frame, time);
+    figure(eng, o, guess->kind, lookFromGuess(*guess, b.size().y), feet, dt, frame, time);
   }
   if (frame % 600 == 0)
     std::erase_if(motion_, [frame](const auto& kv) { return kv.second.seenFrame + 600 < frame; });

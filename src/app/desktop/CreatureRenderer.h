@@ -97,11 +97,14 @@ class CreatureRenderer {
     float sinceAttack = 99, sinceHit = 99, sinceDeath = 99;
     int attackCount = 0, health = 0;
     bool hitWas = false, seen = false;
+    engine::Vec3 groundNormal{0, 1, 0};  // under the body, found when it fell
     uint64_t seenFrame = 0;
   };
 
-  void figure(engine::Object& o, const std::string& model, const content::Look& look,
-              engine::Vec3 feet, float dt, uint64_t frame, double time);
+  // The terrain's normal at (x, z) in the world, from the scene's heightfields.
+  [[nodiscard]] engine::Vec3 groundNormal(engine::Engine& engine, float x, float z) const;
+  void figure(engine::Engine& engine, engine::Object& o, const std::string& model,
+              const content::Look& look, engine::Vec3 feet, float dt, uint64_t frame, double time);
   void push(Model& m, engine::Vec3 at, float yaw, const look::Pose& pose);
   void drawModels(GLuint program, const Mat4& viewProj, engine::Vec3 eye, bool colour);
 

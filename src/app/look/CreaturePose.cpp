@@ -486,6 +486,15 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     }
     float dy = lowest < 0 ? -lowest : -lowest * fall;
     for (BonePose& bp : p) bp.pos.y += dy;
+    // Laid along the slope about the feet's point, which is on the ground.
+    const Vec3 n = d.groundNormal.normalized();
+    if (n.y > 0.5f && n.y < 0.9999f) {
+      const Quat tilt = slerp(Quat::identity(), Quat::fromToRotation(Vec3::up(), n), fall);
+      for (BonePose& bp : p) {
+        bp.pos = tilt * bp.pos;
+        bp.rot = tilt * bp.rot;
+      }
+    }
   }
   return p;
 }

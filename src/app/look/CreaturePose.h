@@ -45,6 +45,9 @@ struct Drive {
   float sinceAttack = 99, sinceHit = 99, sinceDeath = 99;  // seconds
   int attack = 0;  // which of the plan's attacks: 0 the first
   int seed = 0;    // varies idle motion and the side a body falls to
+  // The ground's normal under the body, in model space: a fallen body lies
+  // along a slope.
+  engine::Vec3 groundNormal{0, 1, 0};
 };
 
 // What carries over between frames: the leg cycle and eased blends.
