@@ -629,6 +629,16 @@ void humanBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
                  return std::pair{r, r * 1.05f};
                }),
          8, flat(skin), Vec3::forward());
+  if (c.has(content::kRifle)) {
+    // A pack on the back: with the hat's brim and the rifle, a figure no bush
+    // is shaped like.
+    const Vec3 back = lerp(hip, chest, 0.75f) + Vec3{0, 0, -W * 0.3f};
+    B.loft(
+        {{back + Vec3{0, -H * 0.1f, 0}, Vec3::up(), W * 0.32f, W * 0.16f, s.chest, s.spine, 0.6f},
+         {back, Vec3::up(), W * 0.36f, W * 0.19f, s.chest, s.chest, 1},
+         {back + Vec3{0, H * 0.1f, 0}, Vec3::up(), W * 0.3f, W * 0.15f, s.chest, s.chest, 1}},
+        6, flat(shade(c.body, 0.62f)), Vec3::forward());
+  }
   if (c.has(content::kHat)) {
     Vec3 brim = head + Vec3{0, hs * 0.68f, 0};
     B.loft({{brim, Vec3::up(), hs * 0.95f, hs * 0.95f, s.head, s.head, 1},
