@@ -129,12 +129,43 @@ struct MissionLevels {
 };
 
 // ---- Creatures and characters --------------------------------------------------
-enum class Pattern { Plain, Stripes, Spots, Patches };
+enum class Pattern { Plain, Stripes, Spots, Patches, Rosettes };
+// The skeleton a creature is built on.
+enum class BodyPlan { BigCat, HoofedRunner, HeavyGrazer, Pachyderm, PigLike, Primate, Bear, Human };
+// Shape details a body plan may carry, as bits of Look::features; the
+// content names them as kLookFeatureNames spells them.
+enum LookFeature : uint32_t {
+  kHump = 1u << 0,
+  kBeard = 1u << 1,
+  kFleece = 1u << 2,
+  kSnout = 1u << 3,
+  kCurledTail = 1u << 4,
+  kTuftedTail = 1u << 5,
+  kWideEars = 1u << 6,
+  kHornBoss = 1u << 7,
+  kLyreHorns = 1u << 8,
+  kTwoHorns = 1u << 9,
+  kShortHorns = 1u << 10,
+  kTearLines = 1u << 11,
+  kWhiteBelly = 1u << 12,
+  kUprightMane = 1u << 13,
+  kDarkFace = 1u << 14,
+  kGreyBack = 1u << 15,
+  kHat = 1u << 16,
+  kRifle = 1u << 17,
+};
+inline constexpr std::array<std::string_view, 18> kLookFeatureNames = {
+    "hump",       "beard",       "fleece",    "snout",    "curledTail", "tuftedTail",
+    "wideEars",   "hornBoss",    "lyreHorns", "twoHorns", "shortHorns", "tearLines",
+    "whiteBelly", "uprightMane", "darkFace",  "greyBack", "hat",        "rifle"};
 
-// What a renderer needs to draw the creature from a few boxes and cylinders.
+// What a renderer needs to build the creature: its body plan, sizes, colours
+// and features.
 struct Look {
-  float length = 1.5f;  // body, metres
-  float height = 1.0f;  // at the shoulder
+  BodyPlan plan = BodyPlan::HoofedRunner;
+  uint32_t features = 0;  // LookFeature bits
+  float length = 1.5f;    // body, metres
+  float height = 1.0f;    // at the shoulder
   float width = 0.5f;
   float headSize = 0.35f;
   float legLength = 0.5f;

@@ -348,9 +348,18 @@ int parseKind(const Node& n) {
 }
 
 Look parseLook(const Node& n) {
-  n.object({"length", "height", "width", "headSize", "legLength", "tailLength", "body", "accent",
-            "pattern", "upright", "horns", "antlers", "tusks", "trunk", "mane"});
+  n.object({"plan", "features", "length", "height", "width", "headSize", "legLength", "tailLength",
+            "body", "accent", "pattern", "upright", "horns", "antlers", "tusks", "trunk", "mane"});
   Look l;
+  l.plan =
+      static_cast<BodyPlan>(n["plan"].choice({"bigCat", "hoofedRunner", "heavyGrazer", "pachyderm",
+                                              "pigLike", "primate", "bear", "human"}));
+  if (n.has("features"))
+    for (const Node& f : n["features"].items(0, kLookFeatureNames.size())) {
+      auto at = std::find(kLookFeatureNames.begin(), kLookFeatureNames.end(), f.text());
+      if (at == kLookFeatureNames.end()) f.fail("unknown feature " + inQuotes(f.text()));
+      l.features |= 1u << (at - kLookFeatureNames.begin());
+    }
   l.length = n["length"].number(0.2, 10);
   l.height = n["height"].number(0.2, 6);
   l.width = n["width"].number(0.1, 5);
@@ -360,7 +369,8 @@ Look parseLook(const Node& n) {
   l.body = n["body"].color();
   l.accent = n["accent"].color();
   if (n.has("pattern")) {
-    l.pattern = static_cast<Pattern>(n["pattern"].choice({"plain", "stripes", "spots", "patches"}));
+    l.pattern = static_cast<Pattern>(
+        n["pattern"].choice({"plain", "stripes", "spots", "patches", "rosettes"}));
   }
   l.upright = n.booleanOr("upright", false);
   l.horns = n.booleanOr("horns", false);

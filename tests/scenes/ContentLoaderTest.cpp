@@ -255,6 +255,14 @@ TEST(ContentValidation, EachBrokenInputNamesFilePathAndProblem) {
       {"a bad colour",
        [](auto& c) { set(c, "creatures.json", "/creatures/1/look/body", "#EDEDEZ"); },
        "creatures.json: /creatures/1/look/body: expected a colour \"#RRGGBB\", found \"#EDEDEZ\""},
+      {"an unknown body plan",
+       [](auto& c) { set(c, "characters.json", "/guns/0/look/plan", "dragon"); },
+       "characters.json: /guns/0/look/plan: \"dragon\" is not one of \"bigCat\", "
+       "\"hoofedRunner\", \"heavyGrazer\", \"pachyderm\", \"pigLike\", \"primate\", \"bear\", "
+       "\"human\""},
+      {"an unknown look feature",
+       [](auto& c) { set(c, "creatures.json", "/creatures/1/look/features/1", "wings"); },
+       "creatures.json: /creatures/1/look/features/1: unknown feature \"wings\""},
       {"a hunter without a gun",
        [](auto& c) { set(c, "creatures.json", "/creatures/5/stats/attacks/0/ranged", false); },
        "creatures.json: /creatures/5/stats/attacks: hunters fire bursts: their first attack must "

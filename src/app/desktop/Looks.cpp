@@ -14,16 +14,20 @@ engine::Color hexColor(unsigned rgb, float a) {
 
 namespace {
 
-CreatureLook make(std::string kind, Build b, unsigned body, unsigned accent, float length,
-                  float legs, float bulk) {
+using content::BodyPlan;
+using content::Pattern;
+
+CreatureLook make(std::string kind, BodyPlan plan, unsigned body, unsigned accent, float length,
+                  float bulk, uint32_t features = 0, Pattern pattern = Pattern::Plain) {
   CreatureLook l;
   l.kind = std::move(kind);
-  l.build = b;
+  l.plan = plan;
   l.body = hexColor(body);
   l.accent = hexColor(accent);
   l.length = length;
-  l.legs = legs;
   l.bulk = bulk;
+  l.features = features;
+  l.pattern = pattern;
   return l;
 }
 
@@ -35,26 +39,38 @@ const std::array<CreatureLook, 17>& table() {
       t[i++] = std::move(l);
       return &t[i - 1];
     };
-    add(make("white tiger", Build::Quadruped, 0xEDE7DC, 0x2A2622, 2.2f, 0.38f, 0.34f))->stripes =
+    using namespace content;
+    add(make("white tiger", BodyPlan::BigCat, 0xEDE7DC, 0x2A2622, 2.4f, 0.6f, kWhiteBelly,
+             Pattern::Stripes));
+    add(make("tiger", BodyPlan::BigCat, 0xD9822B, 0x1E1A16, 2.4f, 0.6f, kWhiteBelly,
+             Pattern::Stripes));
+    add(make("lion", BodyPlan::BigCat, 0xC89A52, 0x7A4E22, 2.0f, 0.55f, kTuftedTail))->mane = true;
+    add(make("gorilla", BodyPlan::Primate, 0x3B3633, 0x7D7670, 0.7f, 0.53f, kGreyBack));
+    add(make("rhinoceros", BodyPlan::Pachyderm, 0x8F8A82, 0xD8CFC0, 1.9f, 0.76f, kTwoHorns))
+        ->horns = true;
+    add(make("bear", BodyPlan::Bear, 0x5B4030, 0x8A6A4F, 1.6f, 0.7f, kHump));
+    add(make("deer", BodyPlan::HoofedRunner, 0xB5793F, 0xEFE6D6, 1.3f, 0.38f, kWhiteBelly))
+        ->antlers = true;
+    add(make("gazelle", BodyPlan::HoofedRunner, 0xC9965B, 0xEFE6D6, 1.3f, 0.4f,
+             kLyreHorns | kWhiteBelly))
+        ->horns = true;
+    add(make("zebra", BodyPlan::HoofedRunner, 0xEDEDED, 0x1E1E1E, 1.5f, 0.43f,
+             kUprightMane | kTuftedTail, Pattern::Stripes));
+    add(make("pig", BodyPlan::PigLike, 0xD9A7A0, 0xB98580, 1.7f, 0.85f, kSnout | kCurledTail));
+    add(make("goat", BodyPlan::HoofedRunner, 0xA89276, 0xD8CFC0, 1.4f, 0.5f, kBeard))->horns = true;
+    add(make("sheep", BodyPlan::HoofedRunner, 0xE8E1D2, 0x3E3A36, 1.4f, 0.62f,
+             kFleece | kDarkFace));
+    add(make("cow", BodyPlan::HeavyGrazer, 0xEDE4D8, 0x3E3A36, 1.45f, 0.57f, kShortHorns,
+             Pattern::Patches))
+        ->horns = true;
+    add(make("buffalo", BodyPlan::HeavyGrazer, 0x3E3A36, 0xD8CFC0, 1.6f, 0.62f, kHornBoss))->horns =
         true;
-    add(make("tiger", Build::Quadruped, 0xD9822B, 0x1E1A16, 2.2f, 0.38f, 0.34f))->stripes = true;
-    add(make("lion", Build::Quadruped, 0xC89A52, 0x7A4E22, 2.0f, 0.42f, 0.36f))->mane = true;
-    add(make("gorilla", Build::Upright, 0x3B3633, 0x7D7670, 0.8f, 0.35f, 0.7f))->tail = false;
-    add(make("rhinoceros", Build::Quadruped, 0x8F8A82, 0xD8CFC0, 1.9f, 0.32f, 0.55f))->horns = true;
-    add(make("bear", Build::Quadruped, 0x5B4030, 0x8A6A4F, 1.6f, 0.36f, 0.55f));
-    add(make("deer", Build::Quadruped, 0xB5793F, 0xEFE6D6, 1.4f, 0.55f, 0.32f))->horns = true;
-    add(make("gazelle", Build::Quadruped, 0xC9965B, 0xEFE6D6, 1.3f, 0.58f, 0.3f))->horns = true;
-    add(make("zebra", Build::Quadruped, 0xEDEDED, 0x1E1E1E, 1.6f, 0.5f, 0.36f))->stripes = true;
-    add(make("pig", Build::Quadruped, 0xD9A7A0, 0xB98580, 1.6f, 0.3f, 0.55f));
-    add(make("goat", Build::Quadruped, 0xA89276, 0xD8CFC0, 1.4f, 0.48f, 0.38f))->horns = true;
-    add(make("sheep", Build::Quadruped, 0xE8E1D2, 0x3E3A36, 1.4f, 0.42f, 0.5f));
-    add(make("cow", Build::Quadruped, 0xEDE4D8, 0x3E3A36, 1.7f, 0.42f, 0.5f))->horns = true;
-    add(make("buffalo", Build::Quadruped, 0x3E3A36, 0xD8CFC0, 1.7f, 0.4f, 0.55f))->horns = true;
-    add(make("cheetah", Build::Quadruped, 0xD9A84E, 0x1E1A16, 2.1f, 0.55f, 0.28f))->stripes = true;
-    add(make("elephant", Build::Elephant, 0x8C8780, 0xEDE3CF, 1.5f, 0.45f, 0.6f))->trunk = true;
-    auto* hunter = add(make("hunter", Build::Upright, 0x9C8B5E, 0x2D2A26, 0.5f, 0.48f, 0.6f));
-    hunter->hat = true;
-    hunter->tail = false;
+    add(make("cheetah", BodyPlan::BigCat, 0xD9A84E, 0x1E1A16, 2.1f, 0.44f, kTearLines | kWhiteBelly,
+             Pattern::Spots));
+    auto* elephant =
+        add(make("elephant", BodyPlan::Pachyderm, 0x8C8780, 0xEDE3CF, 1.4f, 0.62f, kWideEars));
+    elephant->trunk = elephant->tusks = true;
+    add(make("hunter", BodyPlan::Human, 0x9C8B5E, 0x3E3A2E, 0.28f, 0.25f, kHat | kRifle));
     return t;
   }();
   return looks;
@@ -84,26 +100,28 @@ const CreatureLook* lookForText(std::string_view text) {
   return nullptr;
 }
 
-Body bodyFromGuess(const CreatureLook& l, float height) {
-  Body b;
-  b.kind = l.kind;
-  b.upright = l.build == Build::Upright;
-  b.body = l.body;
-  b.accent = l.accent;
-  b.coat = l.stripes ? Coat::Stripes : Coat::Plain;
+content::Look lookFromGuess(const CreatureLook& g, float height) {
+  content::Look l;
   const float h = std::max(0.4f, height);
-  b.shoulder = b.upright ? h : h * 0.8f;
-  b.legs = h * l.legs;
-  b.length = b.upright ? h * 0.3f : h * l.length * 0.62f;
-  b.width = b.upright ? h * 0.3f : b.length * l.bulk;
-  b.head = h * (l.build == Build::Elephant ? 0.36f : 0.26f);
-  b.tail = l.tail ? h * 0.35f : 0.0f;
-  b.horns = l.horns && l.kind != "deer";
-  b.antlers = l.horns && l.kind == "deer";
-  b.trunk = b.tusks = l.trunk;
-  b.mane = l.mane;
-  b.hat = l.hat;
-  return b;
+  l.plan = g.plan;
+  l.features = g.features;
+  l.pattern = g.pattern;
+  l.body = g.body;
+  l.accent = g.accent;
+  l.height = h;
+  l.length = h * g.length;
+  l.width = h * g.bulk;
+  l.headSize = h * (g.plan == content::BodyPlan::Pachyderm ? 0.34f : 0.28f);
+  l.legLength = h * 0.5f;
+  l.tailLength =
+      g.plan == content::BodyPlan::Human || g.plan == content::BodyPlan::Primate ? 0.0f : h * 0.45f;
+  l.upright = g.plan == content::BodyPlan::Human;
+  l.horns = g.horns;
+  l.antlers = g.antlers;
+  l.tusks = g.tusks;
+  l.trunk = g.trunk;
+  l.mane = g.mane;
+  return l;
 }
 
 PropKind propForText(std::string_view text) {

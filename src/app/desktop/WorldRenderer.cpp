@@ -296,32 +296,6 @@ void setColor(GLuint prog, const char* name, Color c) {
   glUniform3f(glGetUniformLocation(prog, name), c.r, c.g, c.b);
 }
 
-// A build from the content's look data.
-Body bodyFromLook(const content::Look& l, const std::string& model) {
-  Body b;
-  b.kind = model;
-  b.upright = l.upright;
-  b.body = l.body;
-  b.accent = l.accent;
-  b.coat = l.pattern == content::Pattern::Stripes   ? Coat::Stripes
-           : l.pattern == content::Pattern::Spots   ? Coat::Spots
-           : l.pattern == content::Pattern::Patches ? Coat::Patches
-                                                    : Coat::Plain;
-  b.length = l.length;
-  b.width = l.width;
-  b.shoulder = l.height;
-  b.legs = l.legLength;
-  b.head = l.headSize;
-  b.tail = l.tailLength;
-  b.horns = l.horns;
-  b.antlers = l.antlers;
-  b.tusks = l.tusks;
-  b.trunk = l.trunk;
-  b.mane = l.mane;
-  b.hat = model == "hunter";
-  return b;
-}
-
 }  // namespace
 
 WorldRenderer::WorldRenderer()
@@ -363,7 +337,7 @@ bool WorldRenderer::init(std::string& error, look::Quality quality) {
     programs_[p] = buildProgram(vs, fs, error);
     if (!programs_[p]) return false;
   }
-  if (!sky_->init(error) || !fx_->init(error)) return false;
+  if (!sky_->init(error) || !fx_->init(error) || !figures_.init(error)) return false;
   glGenBuffers(1, &instanceVbo_);
   terrain_->init(instanceVbo_);
   for (int p = 0; p < kPrimCount; ++p) {
@@ -485,9 +459,39 @@ void WorldRenderer::flush(Batch& batch, const Frustum& frustum, look::Pass pass,
   }
 }
 
-void WorldRenderer::drawCreatures(bool depthOnly, const Frustum& frustum) {
-  flush(creatures_, frustum, depthOnly ? look::Pass::Shadow : look::Pass::Creatures,
-        /*keep=*/depthOnly);
+void WorldRenderer::drawCreatures(bool depthOnly, const Frustum& /*frustum*/) {
+  // The creature renderer culls against its own view; it binds its own program.
+  if (depthOnly) {
+    figures_.drawDepth(lightViewProj_, eye_);
+  } else {
+    LightParams light;
+    light.eye = eye_;
+    light.sunDir = kSunDir;
+    light.sun = hexColor(0xFFE2B0);
+    light.sky = hexColor(0x9CB8D8);
+    light.fog = kFog;
+    figures_.draw(viewProj_, light);
+  }
+  lastDrawCalls_ += figures_.lastDrawCalls();
+}
+
+void WorldRenderer::dustUnder(engine::Object& o, const Vec3& feet, float dt, uint64_t frame) {
+  Motion& m = motion_[o.id()];
+  if (m.seenFrame + 1 < frame) m.last = feet;
+  Vec3 moved = feet - m.last;
+  moved.y = 0;
+  const float speed = dt > 0 ? moved.length() / dt : 0.0f;
+  m.speed += (speed - m.speed) * std::min(1.0f, dt * 8);
+  const float phaseWas = m.phase;
+  m.phase += m.speed * dt * engine::kPi / 1.2f;
+  // Dust where a foot comes down at a run, and where a fall meets the ground.
+  if (std::floor(m.phase / engine::kPi) != std::floor(phaseWas / engine::kPi))
+    effects_.footfall(feet, m.speed);
+  const float fall = dt > 0 && m.seenFrame + 1 >= frame ? (m.last.y - feet.y) / dt : 0.0f;
+  if (m.fall > 2.0f && fall < 0.5f) effects_.landing(feet, m.fall);
+  m.fall = fall;
+  m.last = feet;
+  m.seenFrame = frame;
 }
 
 void WorldRenderer::useProgram(Program p) {
@@ -652,180 +656,6 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
   }
 }
 
-void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& feet, bool dead,
-                                bool attacking, float dt, uint64_t frame) {
-  Motion& m = motion_[o.id()];
-  if (m.seenFrame + 1 < frame) m.last = feet;
-  Vec3 moved = feet - m.last;
-  moved.y = 0;
-  float speed = dt > 0 ? moved.length() / dt : 0.0f;
-  m.speed += (speed - m.speed) * std::min(1.0f, dt * 8);
-  const float phaseWas = m.phase;
-  // Legs cycle once per stride; strides lengthen with the legs.
-  m.phase += m.speed * dt * engine::kPi / std::max(0.3f, b.legs * 1.6f);
-  // Dust where a foot comes down at a run, and where a fall meets the ground.
-  if (!dead && std::floor(m.phase / engine::kPi) != std::floor(phaseWas / engine::kPi))
-    effects_.footfall(feet, m.speed);
-  const float fall = dt > 0 && m.seenFrame + 1 >= frame ? (m.last.y - feet.y) / dt : 0.0f;
-  if (m.fall > 2.0f && fall < 0.5f) effects_.landing(feet, m.fall);
-  m.fall = fall;
-  m.last = feet;
-  m.seenFrame = frame;
-  if (dead)
-    m.deadFor += dt;
-  else
-    m.deadFor = 0;
-  // An attack lunges forward; a hit (the animator's hit trigger coming on) flinches.
-  bool hit = false;
-  if (auto* anim = o.getComponent<engine::Animator>())
-    hit = anim->getTrigger("Hit") || anim->getTrigger("getHit");
-  if (hit && !m.hitWas) m.flinch = 0.3f;
-  m.hitWas = hit;
-  if (attacking && m.lunge <= 0) m.lunge = 0.35f;
-  m.lunge = std::max(0.0f, m.lunge - dt);
-  m.flinch = std::max(0.0f, m.flinch - dt);
-  const float lungeAt = m.lunge > 0 ? std::sin((1.0f - m.lunge / 0.35f) * engine::kPi) : 0.0f;
-  const float flinchAt = m.flinch > 0 ? std::sin((1.0f - m.flinch / 0.3f) * engine::kPi) : 0.0f;
-
-  Vec3 fwd = o.transform().forward();
-  fwd.y = 0;
-  if (fwd.sqrLength() < 1e-6f) fwd = Vec3::forward();
-  Quat facing = Quat::lookRotation(fwd.normalized());
-  // Death topples it onto its side over half a second, and it stays there.
-  if (dead)
-    facing = facing * Quat::angleAxis(std::min(1.0f, m.deadFor * 2.0f) * 85.0f, Vec3::forward());
-  if (!dead) facing = facing * Quat::angleAxis(-12.0f * flinchAt, Vec3::right());
-  Vec3 lungeShift = Quat::lookRotation(fwd.normalized()) * Vec3{0, 0, 0.25f * b.length * lungeAt};
-  Mat4 root = Mat4::trs(feet + lungeShift, facing, {1, 1, 1});
-  auto part = [&](Prim p, Vec3 at, Vec3 size, Color c, Quat r = Quat::identity()) {
-    add(p, root * Mat4::trs(at, r, size), c);
-  };
-  // A limb hanging from a joint, swung about the x axis.
-  auto limb = [&](Vec3 joint, float len, float thick, float degrees, Color c) {
-    add(kBox,
-        root * Mat4::trs(joint, Quat::angleAxis(degrees, Vec3::right()), {1, 1, 1}) *
-            Mat4::trs({0, -len / 2, 0}, Quat::identity(), {thick, len, thick}),
-        c);
-  };
-  const float gait = std::min(1.0f, m.speed / 2.0f);
-  const float swing = (dead ? 0.0f : gait) * std::sin(m.phase);
-  const float bob = dead ? 0.0f : std::abs(std::sin(m.phase)) * 0.04f * b.shoulder * gait;
-  const Color body = b.body, accent = b.accent;
-
-  if (b.upright) {
-    const float H = b.shoulder;
-    const float legL = b.legs > 0 ? b.legs : H * 0.48f;
-    const float torso = H * 0.34f;
-    const bool hunter = b.hat;
-    for (int side = -1; side <= 1; side += 2) {
-      float sf = static_cast<float>(side);
-      limb({0.1f * H * sf, legL, 0}, legL, 0.13f * H, swing * 40 * sf,
-           hunter ? shade(body, 0.7f) : body);
-      float armL = hunter ? H * 0.32f : H * 0.5f;
-      limb({0.22f * H * sf, legL + torso * 0.9f + bob, 0}, armL, 0.1f * H, -swing * 30 * sf, body);
-    }
-    part(kBox, {0, legL + torso / 2 + bob, 0}, {b.width * 1.4f, torso, b.width * 0.8f},
-         hunter ? body : accent);
-    Vec3 head{0, legL + torso + b.head * 0.55f + bob, 0.01f * H};
-    part(kBox, head, {b.head * 0.9f, b.head, b.head}, hunter ? hexColor(0xC99A72) : body);
-    if (hunter) {
-      part(kCylinder, head + Vec3{0, b.head * 0.4f, 0}, {b.head * 1.8f, 0.03f * H, b.head * 1.8f},
-           hexColor(0x3E3A2E));
-      part(kCylinder, head + Vec3{0, b.head * 0.45f, 0},
-           {b.head * 1.0f, b.head * 0.45f, b.head * 1.0f}, hexColor(0x3E3A2E));
-      part(kBox, {0.16f * H, legL + torso * 0.75f + bob, 0.22f * H},
-           {0.04f * H, 0.04f * H, 0.55f * H}, hexColor(0x2D2A26));
-    }
-  } else {
-    const float legL = b.legs;
-    const float bodyH = std::max(0.2f, b.shoulder - b.legs);
-    const float L = b.length * 0.8f, W = b.width;
-    const float bodyY = legL + bodyH / 2 + bob;
-    part(kBox, {0, bodyY, 0}, {W, bodyH, L}, body);
-    switch (b.coat) {
-      case Coat::Stripes:
-        for (int i = -3; i <= 3; ++i)
-          part(kBox, {0, bodyY + bodyH * 0.03f, static_cast<float>(i) * L * 0.13f},
-               {W * 1.03f, bodyH * 0.92f, L * 0.045f}, accent);
-        break;
-      case Coat::Spots:
-        for (int i = 0; i < 8; ++i) {
-          float zx = std::sin(static_cast<float>(i) * 2.4f),
-                zz = static_cast<float>(i % 4) / 3.0f - 0.5f;
-          part(kBox, {W * 0.52f * (i % 2 ? 1.0f : -1.0f), bodyY + bodyH * 0.2f * zx, L * zz * 0.8f},
-               {W * 0.08f, bodyH * 0.18f, L * 0.08f}, accent);
-        }
-        break;
-      case Coat::Patches:
-        part(kBox, {W * 0.05f, bodyY + bodyH * 0.1f, L * 0.15f},
-             {W * 1.02f, bodyH * 0.5f, L * 0.3f}, accent);
-        part(kBox, {-W * 0.05f, bodyY - bodyH * 0.1f, -L * 0.25f},
-             {W * 1.02f, bodyH * 0.45f, L * 0.2f}, accent);
-        break;
-      case Coat::Plain:
-        // A lighter belly, as grazers have.
-        part(kBox, {0, bodyY - bodyH * 0.42f, 0}, {W * 0.9f, bodyH * 0.18f, L * 0.7f},
-             shade(body, 1.15f));
-        break;
-    }
-    const float legW = std::max(0.06f, W * 0.24f);
-    for (int i = 0; i < 4; ++i) {
-      float x = (i % 2 ? 1.0f : -1.0f) * (W / 2 - legW / 2);
-      float z = (i < 2 ? 1.0f : -1.0f) * (L / 2 - legW);
-      limb({x, legL + bob, z}, legL, legW, (i == 0 || i == 3 ? swing : -swing) * 40, body);
-    }
-    const float hs = b.head;
-    Vec3 head{0, bodyY + bodyH * 0.35f + hs * 0.3f, L / 2 + hs * 0.35f};
-    part(kBox, head, {hs * 0.85f, hs, hs * 1.1f}, body);
-    part(kBox, head + Vec3{0, -hs * 0.2f, hs * 0.6f}, {hs * 0.55f, hs * 0.45f, hs * 0.4f},
-         b.mane ? accent : shade(body, 0.85f));
-    if (b.mane)
-      part(kBox, head + Vec3{0, 0, -hs * 0.2f}, {hs * 1.4f, hs * 1.4f, hs * 0.7f}, accent);
-    const Color horn = hexColor(0xD8CFC0);
-    if (b.horns) {
-      if (b.kind == "rhinoceros") {
-        part(kCone, head + Vec3{0, 0, hs * 0.75f}, {hs * 0.3f, hs * 0.6f, hs * 0.3f}, accent);
-        part(kCone, head + Vec3{0, hs * 0.1f, hs * 0.45f}, {hs * 0.22f, hs * 0.4f, hs * 0.22f},
-             accent);
-      } else {
-        for (int side = -1; side <= 1; side += 2)
-          part(kCone, head + Vec3{static_cast<float>(side) * hs * 0.3f, hs * 0.45f, -hs * 0.1f},
-               {hs * 0.14f, hs * 0.6f, hs * 0.14f}, horn,
-               Quat::angleAxis(static_cast<float>(side) * 20, Vec3::forward()));
-      }
-    }
-    if (b.antlers)
-      for (int side = -1; side <= 1; side += 2) {
-        float sf = static_cast<float>(side);
-        part(kBox, head + Vec3{sf * hs * 0.3f, hs * 0.9f, -hs * 0.1f},
-             {hs * 0.07f, hs * 0.9f, hs * 0.07f}, horn, Quat::angleAxis(sf * 25, Vec3::forward()));
-        part(kBox, head + Vec3{sf * hs * 0.55f, hs * 1.15f, hs * 0.05f},
-             {hs * 0.06f, hs * 0.45f, hs * 0.06f}, horn, Quat::angleAxis(sf * 55, Vec3::forward()));
-      }
-    if (b.trunk) {
-      part(kBox, head + Vec3{0, -hs * 0.55f, hs * 0.65f}, {hs * 0.22f, hs * 1.2f, hs * 0.22f},
-           body);
-      for (int side = -1; side <= 1; side += 2)
-        part(kBox, head + Vec3{static_cast<float>(side) * hs * 0.6f, 0, -hs * 0.1f},
-             {hs * 0.12f, hs * 0.9f, hs * 0.7f}, body);
-    }
-    if (b.tusks)
-      for (int side = -1; side <= 1; side += 2)
-        part(kCone, head + Vec3{static_cast<float>(side) * hs * 0.25f, -hs * 0.4f, hs * 0.5f},
-             {hs * 0.1f, hs * 0.5f, hs * 0.1f}, hexColor(0xEDE3CF),
-             Quat::angleAxis(110, Vec3::right()));
-    if (b.tail > 0)
-      part(kBox, {0, bodyY + bodyH * 0.2f, -L / 2 - b.tail * 0.4f}, {0.05f, 0.05f, b.tail},
-           b.mane ? accent : body, Quat::angleAxis(35 + swing * 15, Vec3::right()));
-  }
-  // The blob shadow.
-  float rx = b.upright ? b.shoulder * 0.3f : b.width * 1.1f;
-  float rz = b.upright ? b.shoulder * 0.3f : b.length * 0.6f;
-  if (preset_.shadowMapSize == 0)
-    blobs_.of[kDisc].push_back(
-        {Mat4::trs(feet + Vec3{0, 0.04f, 0}, facing, {rx * 2, 1, rz * 2}), {0, 0, 0, 0.35f}});
-}
-
 void WorldRenderer::warmUp() {
   // A pixel's worth of every program in each state it draws with.
   GLint vp[4];
@@ -973,6 +803,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   // Gather everything first: the shadow map and the view draw the same lists.
   const uint64_t frame = eng.frameCount();
   effects_.update(eng, dt);
+  figures_.update(eng, time);
   std::unordered_set<uint64_t> drawn;
   // Where a body is drawn: between its last two physics states, so motion is
   // smooth at any frame rate.
@@ -988,17 +819,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     const Vec3 size = col ? col->bounds().size() : Vec3{a->scale, a->scale, a->scale};
     switch (a->kind) {
       case scenes::Appearance::Kind::Creature:
-      case scenes::Appearance::Kind::Character: {
-        auto* creature = o.getComponent<engine::Creature>();
-        bool attacking = creature && creature->isAttacking();
-        if (auto* anim = o.getComponent<engine::Animator>(); anim && !creature)
-          attacking = anim->getBool("attackClaws");
-        target_ = &creatures_;
-        addCreature(o, bodyFromLook(a->look, a->model), at, creature && creature->isDead(),
-                    attacking, dt, frame);
-        target_ = &props_;
-        break;
-      }
+      case scenes::Appearance::Kind::Character:
+        dustUnder(o, at, dt, frame);
+        break;  // the creature renderer draws it
       case scenes::Appearance::Kind::Tree:
         addProp(o, PropKind::Tree, at, size);
         break;
@@ -1076,22 +899,10 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   for (auto* col : eng.findObjectsOfType<engine::Collider>()) {
     if (col->shape() == engine::ColliderShape::Heightfield) continue;
     engine::Object& o = col->object();
-    if (!drawn.insert(o.id()).second) continue;  // one model per object
+    if (figures_.handles(o.id()) || !drawn.insert(o.id()).second) continue;
     engine::Bounds b = col->bounds();
     Vec3 shift = drawnAt(o) - o.transform().position();
     Vec3 feet{b.center.x + shift.x, b.center.y - b.extents.y + shift.y, b.center.z + shift.z};
-    const CreatureLook* look = lookForText(o.name());
-    if (!look && o.parent()) look = lookForText(o.parent()->name());
-    bool moving = o.getComponent<engine::CharacterController>() ||
-                  o.getComponent<engine::Rigidbody>() ||
-                  col->shape() == engine::ColliderShape::Capsule;
-    if (o.compareTag("Player") && !look) look = lookForText("lion");
-    if (look && moving) {
-      target_ = &creatures_;
-      addCreature(o, bodyFromGuess(*look, b.size().y), feet, !col->enabled(), false, dt, frame);
-      target_ = &props_;
-      continue;
-    }
     if (col->isTrigger() && propForText(o.name()) != PropKind::Water) continue;
     addProp(o, propForText(o.name()), feet, b.size());
   }
@@ -1105,6 +916,12 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         Mat4::trs({s.at.x, y + 0.05f, s.at.z}, Quat::identity(), {s.radius * 2, 1, s.radius * 2}),
         {0.08f, 0.06f, 0.04f, s.opacity()});
   }
+  // The lowest quality has no shadow map: a dark blob under each figure.
+  if (preset_.shadowMapSize == 0)
+    for (const FigureBlob& f : figures_.blobs())
+      blobs_.of[kDisc].push_back(
+          {Mat4::trs(f.at + Vec3{0, 0.04f, 0}, f.facing, {f.halfWidth * 2, 1, f.halfLength * 2}),
+           {0, 0, 0, 0.35f}});
   target_ = &props_;
   addGrass(eng, eye, forward);
   addClouds(eye);
@@ -1147,9 +964,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
 
-  useProgram(kLit);
   // Near things first, so the terrain behind them fails the depth test.
   drawCreatures(false, frustum);
+  useProgram(kLit);
   flush(props_, frustum, look::Pass::Props);
   terrain_->draw(eng, frustum, eye, preset_.terrainDetailRange, stats_);
   lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
@@ -1194,11 +1011,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   fx_->draw(effects_.particles(), viewProj_, eye, right, up, stats_);
   lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
   props_.clear();
-  creatures_.clear();
   glBindVertexArray(0);
-  // Forget creatures not seen for a while.
-  if (frame % 600 == 0)
-    std::erase_if(motion_, [frame](const auto& kv) { return kv.second.seenFrame + 600 < frame; });
 }
 
 }  // namespace savanna::desktop

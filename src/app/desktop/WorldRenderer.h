@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/CreatureRenderer.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
 #include "app/look/FightEffects.h"
@@ -97,8 +98,6 @@ class WorldRenderer {
   void makeMesh(Mesh& mesh, const std::vector<float>& vertices,
                 const std::vector<uint32_t>& indices);
   void add(Prim p, const Mat4& model, engine::Color c);
-  void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
-                   bool attacking, float dt, uint64_t frame);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
   void addGrass(engine::Engine& eng, engine::Vec3 eye, engine::Vec3 forward);
   void addClouds(engine::Vec3 eye);
@@ -106,6 +105,8 @@ class WorldRenderer {
   void flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep = false);
   // The creatures and player characters, into the shadow map or the view.
   void drawCreatures(bool depthOnly, const Frustum& frustum);
+  // Dust where a figure's feet come down at a run and where it lands from a fall.
+  void dustUnder(engine::Object& o, const engine::Vec3& feet, float dt, uint64_t frame);
   void useProgram(Program p);
   void setCommonUniforms(Program p);
   void renderShadowMap(const Mat4& lightViewProj, const Frustum& lightFrustum);
@@ -115,7 +116,8 @@ class WorldRenderer {
   GLuint instanceVbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   Mesh prims_[kPrimCount];
-  Batch props_, creatures_, grass_, water_, unlit_, blobs_;
+  Batch props_, grass_, water_, unlit_, blobs_;
+  CreatureRenderer figures_;
   Batch* target_ = &props_;
   std::unordered_map<uint64_t, Motion> motion_;
   std::unique_ptr<TerrainRenderer> terrain_;

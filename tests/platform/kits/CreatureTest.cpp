@@ -234,6 +234,10 @@ TEST(CreatureSenses, NoisesAlertOrStartleByDistance) {
                                 k.byPlayer ? e.findWithTag("Player") : nullptr);
     e.runFor(0.2, kFrame);
     EXPECT_EQ(c->state(), k.expected) << k.what << ": " << toString(c->state());
+    if (k.expected == CreatureState::Alert) {
+      ASSERT_TRUE(c->facePoint()) << k.what;
+      EXPECT_EQ(*c->facePoint(), (Vec3{0, 0, -k.distance})) << k.what;
+    }
   }
 }
 

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/Math.h"
@@ -161,6 +162,10 @@ class Creature : public Script {
   // The navigation agent on the creature's object (nullptr before creation or without one).
   [[nodiscard]] NavMeshAgent* agent() const;
   [[nodiscard]] const CreatureAnimFlags& animFlags() const { return flags_; }
+  // The point a standing creature is turning to face (a noise it heard), when it has one.
+  [[nodiscard]] std::optional<Vec3> facePoint() const {
+    return hasFacePoint_ ? std::optional<Vec3>(facePoint_) : std::nullopt;
+  }
   [[nodiscard]] CreatureAnimFlags& animFlags() { return flags_; }
   // The creature's own random stream.
   [[nodiscard]] Random& random() { return rng_; }

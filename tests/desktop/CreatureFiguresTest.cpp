@@ -1,0 +1,130 @@
+// The creature renderer's reading of the real game, headless (no GL): what a
+// creature does in a level shows in the pose it is drawn in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GameFixture.h"
+#include "app/desktop/CreatureRenderer.h"
+#include "app/look/CreatureMesh.h"
+#include "level/GameManager.h"
+#include "platform/kits/creature/Creature.h"
+#include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "scenes/Appearance.h"
+
+namespace savanna::desktop {
+namespace {
+
+using engine::Quat;
+using engine::Vec3;
+using scenestest::Game;
+using scenestest::toMainMenu;
+
+// Model space to the world, as the renderer places a figure.
+Vec3 toWorld(const engine::Object& o, Vec3 p) {
+  Vec3 f = o.transform().forward();
+  float yaw = std::atan2(f.x, f.z) * engine::kRad2Deg;
+  return engine::Rigidbody::renderedPosition(o) + Quat::angleAxis(yaw, Vec3::up()) * p;
+}
+
+// The terrain's height at (x, z), between its samples.
+float terrainAt(engine::Engine& e, float x, float z) {
+  for (auto* hf : e.findObjectsOfType<engine::HeightfieldCollider>()) {
+    const Vec3 o = hf->object().transform().position();
+    const float gx = (x - o.x) / hf->spacingX(), gz = (z - o.z) / hf->spacingZ();
+    const int c = static_cast<int>(std::floor(gx)), r = static_cast<int>(std::floor(gz));
+    if (c < 0 || r < 0 || c + 1 >= hf->columns() || r + 1 >= hf->rows()) continue;
+    const float fx = gx - static_cast<float>(c), fz = gz - static_cast<float>(r);
+    const float a = hf->sample(c, r) + (hf->sample(c + 1, r) - hf->sample(c, r)) * fx;
+    const float b = hf->sample(c, r + 1) + (hf->sample(c + 1, r + 1) - hf->sample(c, r + 1)) * fx;
+    return o.y + a + (b - a) * fz;
+  }
+  return 0;
+}
+
+TEST(CreatureFigures, AHunterAimsItsRifleAtThePlayerItShoots) {
+  Game g;
+  toMainMenu(g);
+  g.e.loadScene("ArabicScene");
+  g.frames(3);
+  GameManager* game = GameManager::Instance();
+  ASSERT_TRUE(game && game->PlayerObject);
+  engine::Object* hunter = g.find("Levels/Level1/Hunters/Hunter1");
+  ASSERT_TRUE(hunter);
+  auto* creature = hunter->getComponent<engine::Creature>();
+  auto* body = game->PlayerObject->getComponent<engine::Rigidbody>();
+  body->setPosition(hunter->transform().position() + Vec3{16, 1, 0});
+  CreatureRenderer figures;
+  int frame = 0;
+  for (; frame < 30 * 60 && creature->attackCount() == 0; ++frame) {
+    g.frames(1);
+    figures.update(g.e, frame / 60.0);
+  }
+  ASSERT_GT(creature->attackCount(), 0) << "the hunter never fired";
+  for (int i = 0; i < 30; ++i, ++frame) {  // the aim eases in
+    g.frames(1);
+    figures.update(g.e, frame / 60.0);
+  }
+  const look::Pose* pose = figures.poseOf(hunter->id());
+  ASSERT_TRUE(pose);
+  auto* look = hunter->getComponent<scenes::Appearance>();
+  auto& model = figures.model(look->model, look->look);
+  ASSERT_GE(model.skeleton.rifle, 0);
+  const look::BonePose& rifle = (*pose)[static_cast<size_t>(model.skeleton.rifle)];
+  Vec3 muzzle = toWorld(*hunter, rifle.pos);
+  Vec3 along = toWorld(*hunter, rifle.pos + rifle.rot * Vec3::forward()) - muzzle;
+  Vec3 toPlayer = game->PlayerObject->transform().position() + Vec3{0, 0.6f, 0} - muzzle;
+  EXPECT_LT(engine::angleBetween(along, toPlayer), 12.0f);
+  EXPECT_EQ(g.errors(), "");
+}
+
+TEST(CreatureFigures, AKilledAnimalFallsAndRestsOnTheGroundItStoodOn) {
+  Game g;
+  toMainMenu(g);
+  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
+  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
+  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  CreatureRenderer figures;
+  engine::Creature* zebra = nullptr;
+  int frame = 0;
+  for (; frame < 600 && !zebra; ++frame) {
+    g.frames(1);
+    figures.update(g.e, frame / 60.0);
+    for (auto* c : g.e.findObjectsOfType<engine::Creature>())
+      if (c->kind().name == "zebra") zebra = c;
+  }
+  ASSERT_TRUE(zebra);
+  engine::Object& o = zebra->object();
+  for (int i = 0; i < 30; ++i, ++frame) {
+    g.frames(1);
+    figures.update(g.e, frame / 60.0);
+  }
+  zebra->damage(zebra->health() + 1);
+  ASSERT_TRUE(zebra->isDead());
+  const float ground = engine::Rigidbody::renderedPosition(o).y;
+  for (int i = 0; i < 90; ++i, ++frame) {
+    g.frames(1);
+    figures.update(g.e, frame / 60.0);
+  }
+  const look::Pose* pose = figures.poseOf(o.id());
+  ASSERT_TRUE(pose);
+  auto* look = o.getComponent<scenes::Appearance>();
+  auto& model = figures.model(look->model, look->look);
+  // Measured from the terrain under each point of the body.
+  float lowest = 1e9f, highest = -1e9f;
+  for (const auto& v : model.mesh.vertices) {
+    Vec3 p = toWorld(o, look::skinnedPosition(v, model.skeleton, *pose));
+    lowest = std::min(lowest, p.y - terrainAt(g.e, p.x, p.z));
+    highest = std::max(highest, p.y);
+  }
+  EXPECT_GT(lowest, -0.06f) << "sinks into the ground";
+  EXPECT_LT(lowest, 0.06f) << "floats above the ground";
+  // On its side: lower than it stands.
+  EXPECT_LT(highest - ground, model.skeleton.standingHeight * 0.75f);
+  EXPECT_EQ(g.errors(), "");
+}
+
+}  // namespace
+}  // namespace savanna::desktop
