@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kMaxBones = 40;
 constexpr int kPaletteWidth = kMaxBones * 3;
+// Floats a figure takes in the palette: its bones' rows and one row of extras.
+constexpr size_t kInstanceFloats = kPaletteWidth * 4 + 4;
 // A uniform block of 16 KiB, what GL 3.3 and GLES 3.0 both promise: the bone
 // rows of as many instances as fit in it go up per draw. Uniforms are read
 // far faster than textures by a software rasteriser's vertex stage.
@@ -49,6 +51,7 @@ out vec3 vNormal;
 out vec3 vColor;
 out vec3 vRest;
 out vec2 vPattern;
+out float vFlash;
 void boneRows(int row, int b, out vec4 r0, out vec4 r1, out vec4 r2) {
   int i = row + b * 3;
   r0 = uRows[i];
@@ -74,6 +77,8 @@ void main() {
   vColor = aColor;
   vRest = aPos;
   vPattern = aPattern;
+  // After the bones, one row more per figure: how brightly a fresh hit flashes.
+  vFlash = uRows[row + uStride - 1].x;
   gl_Position = uViewProj * w;
 }
 )";
@@ -86,6 +91,7 @@ in vec3 vNormal;
 in vec3 vColor;
 in vec3 vRest;
 in vec2 vPattern;
+in float vFlash;
 uniform int uPattern;
 uniform vec3 uAccent;
 uniform float uScale;
@@ -135,6 +141,7 @@ void main() {
   c *= uSunColor * diffuse * 0.8 + uSkyColor * sky * 0.35 + vec3(0.18);
   vec3 toEye = uEye - vWorld;
   float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  c = mix(c, vec3(1.0, 0.93, 0.86), vFlash);
   fragColor = vec4(mix(c, uFogColor, f * f), 1.0);
 }
 )";
@@ -237,7 +244,7 @@ void CreatureRenderer::clear() {
   handled_.clear();
 }
 
-void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose) {
+void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose, float flash) {
   look::skinMatrices(m.skeleton, pose, scratch_);
   const Quat r = Quat::angleAxis(yaw, Vec3::up());
   const Vec3 cx = r * Vec3::right(), cy = r * Vec3::up(), cz = r * Vec3::forward();
@@ -245,7 +252,8 @@ void CreatureRenderer::push(Model& m, Vec3 at, float yaw, const look::Pose& pose
       {cx.x, cy.x, cz.x, at.x}, {cx.y, cy.y, cz.y, at.y}, {cx.z, cy.z, cz.z, at.z}};
   const size_t bones = std::min<size_t>(m.skeleton.bones.size(), kMaxBones);
   const size_t base = m.palette.size();
-  m.palette.resize(base + kPaletteWidth * 4, 0.0f);
+  m.palette.resize(base + kInstanceFloats, 0.0f);
+  m.palette[base + bones * 12] = flash;
   for (size_t b = 0; b < bones; ++b) {
     const float* s = &scratch_[b * 12];
     float* o = &m.palette[base + b * 12];
@@ -268,7 +276,7 @@ void CreatureRenderer::addFigure(const std::string& name, const content::Look& l
                                  float time) {
   Model& m = model(name, look);
   look::Pose pose = look::poseCreature(m.spec, m.skeleton, anim, drive, time, &m.mesh);
-  push(m, at, yaw, pose);
+  push(m, at, yaw, pose, 0.0f);
 }
 
 Vec3 CreatureRenderer::groundNormal(engine::Engine& eng, float x, float z) const {
@@ -393,7 +401,9 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
   look::advance(mo.anim, m.spec, m.skeleton, d, dt);
   look::Pose pose = look::poseCreature(m.spec, m.skeleton, mo.anim, d, static_cast<float>(time),
                                        dead ? &m.mesh : nullptr);
-  push(m, feet, yaw, pose);
+  // A fresh hit flashes the body pale for a moment.
+  const float flash = !dead && mo.sinceHit < 0.16f ? 0.6f * (1.0f - mo.sinceHit / 0.16f) : 0.0f;
+  push(m, feet, yaw, pose, flash);
   mo.pose = std::move(pose);
 }
 
@@ -458,14 +468,14 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
   lastDrawCalls_ = 0;
   // Only the instances in view go up, in batches that fit the bone block:
   // each kind's by detail, finest first, each batch at an aligned offset.
-  constexpr size_t kBlock = kPaletteWidth * 4;
+  constexpr size_t kBlock = kInstanceFloats;
   constexpr float kDistances[3] = {0, 15, 40};  // where each detail starts
   batches_.clear();
   staging_.clear();
   for (auto& [k, m] : models_) {
     const size_t bones = std::min<size_t>(m->skeleton.bones.size(), kMaxBones);
-    const size_t perInstance = bones * 12;
-    const size_t fit = kBlockRows / (bones * 3);
+    const size_t perInstance = bones * 12 + 4;
+    const size_t fit = kBlockRows / (bones * 3 + 1);
     for (int lod = 0; lod < 3; ++lod) {
       m->drawn[lod] = 0;
       for (size_t i = 0; i < m->instances; ++i) {
@@ -532,9 +542,9 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
     }
     last = &m;
     const size_t bones = std::min<size_t>(m.skeleton.bones.size(), kMaxBones);
-    glUniform1i(stride, static_cast<GLint>(bones * 3));
+    glUniform1i(stride, static_cast<GLint>(bones * 3 + 1));
     glBindBufferRange(GL_UNIFORM_BUFFER, 0, ubo, static_cast<GLintptr>(batch.offset),
-                      static_cast<GLsizeiptr>(batch.count * bones * 12 * sizeof(float)));
+                      static_cast<GLsizeiptr>(batch.count * (bones * 12 + 4) * sizeof(float)));
     const look::CreatureMesh& mesh = batch.lod ? m.lods[batch.lod - 1] : m.mesh;
     glBindVertexArray(m.vao[batch.lod]);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()),

@@ -105,7 +105,7 @@ class CreatureRenderer {
   [[nodiscard]] engine::Vec3 groundNormal(engine::Engine& engine, float x, float z) const;
   void figure(engine::Engine& engine, engine::Object& o, const std::string& model,
               const content::Look& look, engine::Vec3 feet, float dt, uint64_t frame, double time);
-  void push(Model& m, engine::Vec3 at, float yaw, const look::Pose& pose);
+  void push(Model& m, engine::Vec3 at, float yaw, const look::Pose& pose, float flash);
   void drawModels(GLuint program, const Mat4& viewProj, engine::Vec3 eye, bool colour);
 
   // Instances of one kind at one detail whose bones share a stretch of the block.
