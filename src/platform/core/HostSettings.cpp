@@ -14,6 +14,11 @@ bool HostSettings::has(std::string_view name) const {
   return values_.find(name) != values_.end();
 }
 
+const HostSettings::Value* HostSettings::value(std::string_view name) const {
+  auto it = values_.find(name);
+  return it == values_.end() ? nullptr : &it->second;
+}
+
 bool HostSettings::getBool(std::string_view name, bool fallback) const {
   const bool* v = find<bool>(name);
   return v ? *v : fallback;

@@ -23,6 +23,8 @@ class HostSettings {
   using Listener = std::function<void(const std::string& name)>;
 
   [[nodiscard]] bool has(std::string_view name) const;
+  // The stored value, whatever its type; nullptr when there is none.
+  [[nodiscard]] const Value* value(std::string_view name) const;
   [[nodiscard]] bool getBool(std::string_view name, bool fallback = false) const;
   [[nodiscard]] int getInt(std::string_view name, int fallback = 0) const;
   [[nodiscard]] float getFloat(std::string_view name, float fallback = 0.0f) const;
