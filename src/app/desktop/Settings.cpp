@@ -343,8 +343,9 @@ bool applyKeyBindings(const DesktopSettings& s, engine::TouchJoystickKit& kit,
   kit.bindAxisKeys("Horizontal", engine::Key::Left, engine::Key::Right);
   kit.bindAxisKeys("Vertical", engine::Key::Down, engine::Key::Up);
   for (const auto& [button, key] : s.buttons) {
-    // The grenade is a control the host taps, not one of the kit's buttons.
-    if (button != "Grenade") kit.bindButtonKey(button, *engine::keyFromName(key));
+    // The grenade and the look toggle are the host's to act on, not the kit's buttons.
+    if (button != "Grenade" && button != "Look")
+      kit.bindButtonKey(button, *engine::keyFromName(key));
   }
   kit.bindButtonKey("Attack", engine::Key::E);
   return true;

@@ -37,11 +37,14 @@ struct DesktopSettings {
   bool tutorialDone = false;
   // Axis name → (negative key, positive key); button name → key (engine key names).
   // The arrows always move and E always attacks as well; "Grenade" is the
-  // grenade control's key.
+  // grenade control's key and "Look" turns the mouse look on and off.
   std::map<std::string, std::pair<std::string, std::string>> axes = {{"Horizontal", {"A", "D"}},
                                                                      {"Vertical", {"S", "W"}}};
-  std::map<std::string, std::string> buttons = {
-      {"Jump", "Space"}, {"Attack", "F"}, {"Sprint", "LeftShift"}, {"Grenade", "G"}};
+  std::map<std::string, std::string> buttons = {{"Jump", "Space"},
+                                                {"Attack", "F"},
+                                                {"Sprint", "LeftShift"},
+                                                {"Grenade", "G"},
+                                                {"Look", "Tab"}};
   // Members this version does not know, as JSON text, written back unchanged.
   std::map<std::string, std::string> unknown;
   // Set when the file failed to load and could not be set aside: saving then
