@@ -70,6 +70,7 @@ void ControlsTutorial::show(Step s) {
   if (engine::Text* p = progress.get()) {
     p->setText(s == Step::Done ? "" : std::to_string(static_cast<int>(s) + 1) + " / 4");
   }
+  if (engine::Text* t = text.get()) t->setText(instruction(s));
 }
 
 void ControlsTutorial::onFrame() {
