@@ -786,10 +786,22 @@ DesktopResult Host::run() {
     if (!runScript()) return DesktopResult::Failed;
     bool held = false;
     for (long long i = 0; i < std::max(1LL, options_.frames); ++i) {
+      for (const auto& k : options_.keys) {
+        if (k.frame != i) continue;
+        SDL_Event e{};
+        e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = SDL_GetScancodeFromName(k.key.c_str());
+        handle(e);
+      }
       for (const auto& m : options_.mouse) {
         if (m.frame != i) continue;
         SDL_Event e{};
-        if (m.down != held) {
+        if (m.touch) {
+          e.type = m.down ? (held ? SDL_FINGERMOTION : SDL_FINGERDOWN) : SDL_FINGERUP;
+          e.tfinger.x = m.x / static_cast<float>(std::max(1, winW_));
+          e.tfinger.y = m.y / static_cast<float>(std::max(1, winH_));
+          held = m.down;
+        } else if (m.down != held) {
           e.type = m.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
           e.button.button = SDL_BUTTON_LEFT;
           e.button.x = static_cast<Sint32>(m.x);

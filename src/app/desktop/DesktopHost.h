@@ -45,8 +45,16 @@ struct DesktopOptions {
     long long frame;
     float x, y;
     bool down;
+    bool touch = false;  // a finger (id 0) rather than the mouse's left button
   };
   std::vector<MouseAt> mouse;
+  // With a screenshot: keys pressed or let go at their frames (SDL's key names).
+  struct KeyAt {
+    long long frame;
+    std::string key;
+    bool down;
+  };
+  std::vector<KeyAt> keys;
   // Called after every frame of a screenshot run (tests read the engine there).
   std::function<void(long long frame)> afterFrame;
   // With a screenshot: also receives the pixels (RGBA, top row first) and size.
