@@ -41,7 +41,7 @@ std::string ControlsTutorial::instruction(Step s) const {
     case Step::Look:
       if (touch) return "LOOK AROUND: DRAG ON THE RIGHT OF THE SCREEN";
       if (pad) return "LOOK AROUND WITH THE RIGHT STICK";
-      return "LOOK AROUND: HOLD THE RIGHT MOUSE BUTTON (OR PRESS " + key("key.Look", "TAB") +
+      return "LOOK AROUND: HOLD THE RIGHT MOUSE BUTTON (OR " + key("key.Look", "TAB") +
              ") AND MOVE THE MOUSE";
     case Step::Sprint:
       if (touch) return "HOLD RUN WHILE MOVING TO SPRINT";

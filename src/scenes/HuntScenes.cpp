@@ -389,26 +389,26 @@ std::string kindLabel(const content::Content& c, int kind) {
 LevelBriefing* buildBriefing(engine::Engine& e, const content::Content& c, engine::Object* canvas,
                              const content::Level* level, int levelNumber) {
   engine::Object* panel =
-      &ui::panel(canvas, "Briefing", Place::center(0, 110, 660, 250), color::kPanel, false)
+      &ui::panel(canvas, "Briefing", Place::center(0, 120, 600, 210), color::kPanel, false)
            ->object();
-  ui::label(panel, "Title", "LEVEL " + std::to_string(levelNumber), Place::topCenter(14, 600, 50),
-            40, true);
-  ui::label(panel, "Objective", "HUNT", Place::topCenter(66, 600, 34), 26, true);
+  ui::label(panel, "Title", "LEVEL " + std::to_string(levelNumber), Place::topCenter(10, 560, 46),
+            36, true);
+  ui::label(panel, "Objective", "HUNT", Place::topCenter(56, 560, 30), 24, true);
   const size_t kinds = level ? std::min<size_t>(level->hunt.size(), 4) : 0;
   for (size_t i = 0; i < kinds; ++i) {
     const content::HuntEntry& h = level->hunt[i];
     const float x = (static_cast<float>(i) - static_cast<float>(kinds - 1) / 2.0f) * 150.0f;
     engine::Object* k =
-        ui::rect(panel, "Kind" + std::to_string(i + 1), Place::center(x, -20, 140, 100));
-    ui::image(k, "Icon", Place::topCenter(0, 56, 56),
+        ui::rect(panel, "Kind" + std::to_string(i + 1), Place::center(x, -30, 140, 90));
+    ui::image(k, "Icon", Place::topCenter(0, 50, 50),
               "icons/" + std::string(content::kindName(h.kind)));
     ui::label(k, "Label", std::to_string(h.count) + " " + kindLabel(c, h.kind),
-              Place::bottomCenter(0, 140, 36), 22, true);
+              Place::bottomCenter(0, 140, 32), 22, true);
   }
   if (level && level->timed) {
     ui::label(panel, "Time",
               "IN " + std::to_string(static_cast<int>(std::lround(level->timeLimit))) + " SECONDS",
-              Place::bottomCenter(12, 600, 30), 22, true);
+              Place::bottomCenter(8, 560, 26), 20, true);
   }
   return e.createObject("Briefing", canvas)->addComponentWith<LevelBriefing>([&](LevelBriefing& b) {
     b.panel = panel;

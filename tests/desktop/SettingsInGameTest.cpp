@@ -18,6 +18,7 @@
 #include "app/desktop/DesktopHost.h"
 #include "app/desktop/Settings.h"
 #include "app/desktop/SettingsLink.h"
+#include "level/ThirdPersonOrbitCamBasic.h"
 #include "platform/core/HostSettings.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiGroup.h"
@@ -220,6 +221,10 @@ class WindowFit : public SettingsInGame {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    openSession();
+  }
+  void openSession() {
+    session.reset();
     app::SessionOptions o;
     o.memoryStore = true;
     o.contentDir = fs::path(SAVANNA_SOURCE_DIR) / "content";
@@ -240,14 +245,16 @@ class WindowFit : public SettingsInGame {
   std::unique_ptr<app::GameSession> session;
 };
 
+constexpr const char* kToFirstLevel =
+    "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
+    "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
+    "wait-for scene MainMenuUI\n"
+    "tap-action MainUIController.SelectAndLoadBasicMission()\n"
+    "tap-action MainUIController.OpenMenu(\"StartGame\")\n"
+    "wait-for scene GamePlay-Light\n";
+
 TEST_F(WindowFit, AKeyPressHidesTheTouchControlsAndATouchShowsThem) {
-  DesktopOptions d = options(
-      "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
-      "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
-      "wait-for scene MainMenuUI\n"
-      "tap-action MainUIController.SelectAndLoadBasicMission()\n"
-      "tap-action MainUIController.OpenMenu(\"StartGame\")\n"
-      "wait-for scene GamePlay-Light\n");
+  DesktopOptions d = options(kToFirstLevel);
   d.frames = 12;
   d.mouse = {{5, 900, 300, true, true}, {6, 900, 300, false, true}};
   d.keys = {{9, "W", true}, {10, "W", false}};
@@ -291,6 +298,45 @@ TEST_F(WindowFit, TheSettingsScreenTakesTheKeyItWaitsForEscapeIncluded) {
   EXPECT_TRUE(panelShown) << "Escape cancelled the wait, not the screen";
   EXPECT_EQ(prompt, "");
   EXPECT_EQ(session->engine().services().hostSettings().getString("key.Jump"), "Space");
+}
+
+TEST_F(WindowFit, TheMouseLooksAroundWhileTheRightButtonIsHeldAtTheSettingsLookSpeed) {
+  struct Turn {
+    float yaw = 0, pitch = 0;
+  };
+  // One run from a fresh start: the right button held over four moves right
+  // and up, then let go, and one more move that must not turn the view.
+  auto run = [&](const char* settings, bool holdRight) {
+    fs::create_directories(dir / "savanna-hunt");
+    std::ofstream(dir / "savanna-hunt" / "settings.json") << settings;
+    openSession();
+    DesktopOptions d = options(kToFirstLevel);
+    d.frames = 10;
+    d.mouse = {{2, 900, 300, holdRight, false, true}, {3, 920, 290, holdRight, false, true},
+               {4, 940, 280, holdRight, false, true}, {5, 960, 270, holdRight, false, true},
+               {6, 980, 260, holdRight, false, true}, {7, 980, 260, false, false, true},
+               {8, 1100, 200, false, false, true}};
+    Turn before, after;
+    d.afterFrame = [&](long long frame) {
+      auto* cam = session->engine().findObjectOfType<ThirdPersonOrbitCamBasic>();
+      if (!cam) return;
+      if (frame == 1) before = {cam->angleH, cam->angleV};
+      if (frame == 9) after = {cam->angleH, cam->angleV};
+    };
+    std::ostringstream err;
+    EXPECT_EQ(runDesktop(*session, d, err), DesktopResult::Ok) << err.str();
+    return Turn{after.yaw - before.yaw, after.pitch - before.pitch};
+  };
+  const Turn plain = run(R"({"lookSpeed": 1})", true);
+  const Turn fast = run(R"({"lookSpeed": 2})", true);
+  const Turn inverted = run(R"({"lookSpeed": 1, "invertLook": true})", true);
+  const Turn free = run(R"({"lookSpeed": 1})", false);
+  EXPECT_GT(std::abs(plain.yaw), 1.0f) << "the view turned with the mouse";
+  EXPECT_NEAR(fast.yaw, 2 * plain.yaw, 0.1f * std::abs(plain.yaw)) << "twice the look speed";
+  EXPECT_NE(plain.pitch, 0.0f);
+  EXPECT_NEAR(inverted.pitch, -plain.pitch, 0.1f * std::abs(plain.pitch)) << "up looks down";
+  EXPECT_NEAR(inverted.yaw, plain.yaw, 0.1f * std::abs(plain.yaw));
+  EXPECT_EQ(free.yaw, 0.0f) << "without the button the mouse only points";
 }
 
 }  // namespace

@@ -780,11 +780,17 @@ DesktopResult Host::run() {
                                          ownRun ? settingsFile() : std::nullopt);
   link_->onApplied = [this](const std::string& name) { applyLive(name); };
   if (!open()) return displayAvailable() ? DesktopResult::Failed : DesktopResult::NoDisplay;
+  // The settings screen shows the preset in use, also when the command line chose it.
+  if (!look::qualityFromName(settings_.quality)) {
+    settings_.quality = std::string(look::qualityName(world_->quality()));
+    link_->republish();
+  }
   applySettings();
 
   if (options_.screenshot) {
     if (!runScript()) return DesktopResult::Failed;
     bool held = false;
+    float lastX = 0, lastY = 0;
     for (long long i = 0; i < std::max(1LL, options_.frames); ++i) {
       for (const auto& k : options_.keys) {
         if (k.frame != i) continue;
@@ -803,7 +809,7 @@ DesktopResult Host::run() {
           held = m.down;
         } else if (m.down != held) {
           e.type = m.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-          e.button.button = SDL_BUTTON_LEFT;
+          e.button.button = m.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
           e.button.x = static_cast<Sint32>(m.x);
           e.button.y = static_cast<Sint32>(m.y);
           held = m.down;
@@ -811,7 +817,11 @@ DesktopResult Host::run() {
           e.type = SDL_MOUSEMOTION;
           e.motion.x = static_cast<Sint32>(m.x);
           e.motion.y = static_cast<Sint32>(m.y);
+          e.motion.xrel = static_cast<Sint32>(m.x - lastX);
+          e.motion.yrel = static_cast<Sint32>(m.y - lastY);
         }
+        lastX = m.x;
+        lastY = m.y;
         handle(e);
       }
       placeStick();

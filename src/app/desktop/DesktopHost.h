@@ -46,6 +46,7 @@ struct DesktopOptions {
     float x, y;
     bool down;
     bool touch = false;  // a finger (id 0) rather than the mouse's left button
+    bool right = false;  // the mouse's right button
   };
   std::vector<MouseAt> mouse;
   // With a screenshot: keys pressed or let go at their frames (SDL's key names).
