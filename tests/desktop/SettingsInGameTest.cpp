@@ -81,6 +81,44 @@ void press(Game& g, engine::Key key) {
   g.frames(1);
 }
 
+TEST_F(SettingsInGame, TheNewMembersReadBackAndABadOneSetsTheFileAside) {
+  std::ofstream(file) << R"({"musicVolume": 0.4, "effectsVolume": 0.6, "lookSpeed": 2.5,
+                             "invertLook": true, "touchControls": "never", "tutorialDone": true,
+                             "buttons": {"Look": "L"}})";
+  DesktopSettings s = load();
+  EXPECT_FLOAT_EQ(s.musicVolume, 0.4f);
+  EXPECT_FLOAT_EQ(s.effectsVolume, 0.6f);
+  EXPECT_FLOAT_EQ(s.lookSpeed, 2.5f);
+  EXPECT_TRUE(s.invertLook);
+  EXPECT_EQ(s.touchControls, "never");
+  EXPECT_TRUE(s.tutorialDone);
+  EXPECT_EQ(s.buttons.at("Look"), "L");
+  EXPECT_EQ(s.buttons.at("Grenade"), "G") << "a binding the file leaves out keeps its default";
+  // Published as the scenes read them.
+  engine::HostSettings host;
+  publishSettings(s, host);
+  EXPECT_FLOAT_EQ(host.getFloat("lookSpeed"), 2.5f);
+  EXPECT_EQ(host.getString("touchControls"), "never");
+  EXPECT_TRUE(host.getBool("tutorialDone"));
+  EXPECT_EQ(host.getString("key.Horizontal-"), "A");
+  EXPECT_EQ(host.getInt("width"), 1280);
+
+  const char* broken[] = {R"({"touchControls": "sometimes"})", R"({"lookSpeed": 0})",
+                          R"({"effectsVolume": -0.1})", R"({"tutorialDone": "yes"})"};
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(file) << text;
+    std::string warning;
+    DesktopSettings d = loadSettings(file, warning);
+    EXPECT_NE(warning.find("kept as"), std::string::npos) << warning;
+    EXPECT_TRUE(fs::exists(dir / "settings.json.bad"));
+    EXPECT_EQ(d.touchControls, "auto");
+    EXPECT_FALSE(d.tutorialDone);
+  }
+}
+
 constexpr const char* kKeys = "MenuCanvas/SettingsPanel/Keys/";
 
 TEST_F(SettingsInGame, AReboundKeyDrivesItsActionAndSurvivesARestart) {
