@@ -13,6 +13,7 @@ void ControlsFit::onCreate() {
     engine::Object* o = c.object.get();
     if (o && !o->getComponent<engine::UiGroup>()) o->addComponent<engine::UiGroup>();
   }
+  fit();
 }
 
 bool ControlsFit::touchControlsShown() const {
@@ -24,6 +25,10 @@ bool ControlsFit::touchControlsShown() const {
 }
 
 void ControlsFit::onFrame() {
+  fit();
+}
+
+void ControlsFit::fit() {
   engine::Services& services = engine().services();
   const engine::InputKind last = services.lastInput();
   const bool shown = touchControlsShown();

@@ -39,9 +39,13 @@ class ControlsFit : public engine::Script {
   [[nodiscard]] bool touchControlsShown() const;
 
  protected:
-  // Adds the fade each control is hidden by.
+  // Adds the fade each control is hidden by, and fits them at once (no frame
+  // shows them before the first fit).
   void onCreate() override;
   void onFrame() override;
+
+ private:
+  void fit();
 };
 
 }  // namespace savanna

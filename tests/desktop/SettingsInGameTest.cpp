@@ -137,6 +137,12 @@ TEST_F(SettingsInGame, AReboundKeyDrivesItsActionAndSurvivesARestart) {
     press(g, engine::Key::Escape);
     EXPECT_EQ(g.text("MenuCanvas/SettingsPanel/Prompt"), "");
     EXPECT_EQ(g.text(std::string(kKeys) + "Attack/Button/Label"), "F");
+    // So does the pad's Start, and the screen stays.
+    ASSERT_TRUE(g.tap(std::string(kKeys) + "Attack/Button"));
+    EXPECT_TRUE(pressEscape(g.e));
+    g.frames(1);
+    EXPECT_EQ(g.text("MenuCanvas/SettingsPanel/Prompt"), "");
+    EXPECT_TRUE(g.find("MenuCanvas/SettingsPanel"));
 
     ASSERT_TRUE(g.tap(std::string(kKeys) + "Jump/Button"));
     EXPECT_EQ(g.text(std::string(kKeys) + "Jump/Button/Label"), "...");

@@ -870,6 +870,11 @@ DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& option
 }
 
 bool pressEscape(engine::Engine& engine) {
+  // A key row waiting for its key is what Escape closes first.
+  if (auto* screen = engine.findObjectOfType<SettingsScreen>(); screen && screen->listening()) {
+    screen->CancelListening();
+    return true;
+  }
   return tapFirstReachable(engine, kCloseCover) || tapFirstReachable(engine, kPauseOrResume) ||
          menuBack(engine);
 }

@@ -71,11 +71,11 @@ enum class DesktopResult { Ok, Failed, NoDisplay };
 DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& options,
                          std::ostream& err);
 
-// Escape and the gamepad's Start: close what covers the screen (a popup, the
-// calendar, the quit question, the settings), else pause or resume a level,
-// else step back in the menus. Only a control the player could tap is pressed,
-// so nothing reaches the level's pause under a dialog or an offer. False when
-// nothing was pressed.
+// Escape and the gamepad's Start: stop a settings key row waiting for its key,
+// else close what covers the screen (a popup, the calendar, the quit question, the settings), else
+// pause or resume a level, else step back in the menus. Only a control the player could tap is
+// pressed, so nothing reaches the level's pause under a dialog or an offer. False when nothing was
+// pressed.
 bool pressEscape(engine::Engine& engine);
 // The gamepad's B: the same in the menus; nothing in a level.
 bool pressBack(engine::Engine& engine);
