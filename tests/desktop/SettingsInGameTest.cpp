@@ -16,9 +16,11 @@
 #include "app/GameContent.h"
 #include "app/GameSession.h"
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/Mixer.h"
 #include "app/desktop/Settings.h"
 #include "app/desktop/SettingsLink.h"
 #include "level/ThirdPersonOrbitCamBasic.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/HostSettings.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiGroup.h"
@@ -117,6 +119,30 @@ TEST_F(SettingsInGame, TheNewMembersReadBackAndABadOneSetsTheFileAside) {
     EXPECT_EQ(d.touchControls, "auto");
     EXPECT_FALSE(d.tutorialDone);
   }
+}
+
+TEST(MixerVolumes, TheMusicAndEffectsVolumesEachScaleTheirOwnVoices) {
+  auto music = engine::AudioClip::make("menuMusic", 2.0);
+  auto shot = engine::AudioClip::make("click", 0.03);
+  // The loudest sample of the first block with the given voices and volumes.
+  auto peak = [&](bool withMusic, bool withShot, float musicVolume, float effectsVolume) {
+    Mixer m;
+    m.setHostVolumes(musicVolume, effectsVolume);
+    if (withMusic) m.startVoice(1, *music, 1.0f, true, 1.0f);
+    if (withShot) m.startVoice(2, *shot, 1.0f, false, 1.0f);
+    std::vector<float> out(2 * 512);
+    m.render(out.data(), 512);
+    float p = 0;
+    for (float v : out) p = std::max(p, std::abs(v));
+    return p;
+  };
+  const float musicAlone = peak(true, false, 1, 1), shotAlone = peak(false, true, 1, 1);
+  ASSERT_GT(musicAlone, 0.01f);
+  ASSERT_GT(shotAlone, 0.01f);
+  EXPECT_FLOAT_EQ(peak(true, true, 0, 1), shotAlone) << "no music: the shot alone";
+  EXPECT_FLOAT_EQ(peak(true, true, 1, 0), musicAlone) << "no effects: the music alone";
+  EXPECT_NEAR(peak(true, false, 0.5f, 1), 0.5f * musicAlone, 1e-4f);
+  EXPECT_NEAR(peak(false, true, 1, 0.25f), 0.25f * shotAlone, 1e-4f);
 }
 
 constexpr const char* kKeys = "MenuCanvas/SettingsPanel/Keys/";
