@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,12 +12,15 @@
 #include "level/BasicBehaviour.h"
 #include "level/CharacterLocomotion.h"
 #include "level/CombatFeedback.h"
+#include "level/ControlsFit.h"
+#include "level/ControlsTutorial.h"
 #include "level/Footsteps.h"
 #include "level/GameManager.h"
 #include "level/GrenadeThrower.h"
 #include "level/HunterBulletFire.h"
 #include "level/InGameController.h"
 #include "level/InGameUIController.h"
+#include "level/LevelBriefing.h"
 #include "level/LevelManager.h"
 #include "level/MoveBehaviour.h"
 #include "level/OffScreenController.h"
@@ -42,6 +46,7 @@
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/ui/ButtonWiring.h"
 #include "platform/ui/Canvas.h"
 #include "progress/MissionManager.h"
 #include "scenes/Appearance.h"
@@ -375,6 +380,71 @@ const content::Level* levelToPlay(const content::Content& c, bool survival) {
   return &levels->levels[static_cast<size_t>(index)];
 }
 
+// ---- the briefing, the first level's teaching and the key hints -------------------------------
+
+// A kind as the briefing names it: "ZEBRA".
+std::string kindLabel(const content::Content& c, int kind) {
+  const content::Creature* cr = c.creature(kind);
+  std::string word =
+      cr && !cr->objectiveWord.empty() ? cr->objectiveWord : std::string(content::kindName(kind));
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  return word;
+}
+
+//   HUD/Briefing      Title ("LEVEL 3"), Objective, Kind1..4 (Icon, Label "3 ZEBRA"), Time
+LevelBriefing* buildBriefing(engine::Engine& e, const content::Content& c, engine::Object* canvas,
+                             const content::Level* level, int levelNumber) {
+  engine::Object* panel =
+      &ui::panel(canvas, "Briefing", Place::center(0, 120, 600, 210), color::kPanel, false)
+           ->object();
+  ui::label(panel, "Title", "LEVEL " + std::to_string(levelNumber), Place::topCenter(10, 560, 46),
+            36, true);
+  ui::label(panel, "Objective", "HUNT", Place::topCenter(56, 560, 30), 24, true);
+  const size_t kinds = level ? std::min<size_t>(level->hunt.size(), 4) : 0;
+  for (size_t i = 0; i < kinds; ++i) {
+    const content::HuntEntry& h = level->hunt[i];
+    const float x = (static_cast<float>(i) - static_cast<float>(kinds - 1) / 2.0f) * 150.0f;
+    engine::Object* k =
+        ui::rect(panel, "Kind" + std::to_string(i + 1), Place::center(x, -30, 140, 90));
+    ui::image(k, "Icon", Place::topCenter(0, 50, 50),
+              "icons/" + std::string(content::kindName(h.kind)));
+    ui::label(k, "Label", std::to_string(h.count) + " " + kindLabel(c, h.kind),
+              Place::bottomCenter(0, 140, 32), 22, true);
+  }
+  if (level && level->timed) {
+    ui::label(panel, "Time",
+              "IN " + std::to_string(static_cast<int>(std::lround(level->timeLimit))) + " SECONDS",
+              Place::bottomCenter(8, 560, 26), 20, true);
+  }
+  return e.createObject("Briefing", canvas)->addComponentWith<LevelBriefing>([&](LevelBriefing& b) {
+    b.panel = panel;
+  });
+}
+
+//   HUD/Tutorial      Text, Progress ("1 / 4"), SkipButton
+ControlsTutorial* buildTutorial(engine::Engine& e, engine::Object* canvas,
+                                LevelBriefing* briefing) {
+  engine::Object* panel =
+      &ui::panel(canvas, "Tutorial", Place::bottomCenter(30, 540, 130), color::kPanel, false)
+           ->object();
+  engine::Text* text = ui::label(panel, "Text", "", Place::topCenter(10, 510, 66), 24, true);
+  engine::Text* progress =
+      ui::label(panel, "Progress", "", Place::bottomLeft(24, 14, 120, 40), 22, true);
+  engine::Button* skip = ui::button(panel, "SkipButton", "SKIP",
+                                    Place::bottomRight(20, 12, 150, 46), color::kSecondary, 24);
+  auto* tutorial = e.createObject("Teaching", canvas)
+                       ->addComponentWith<ControlsTutorial>([&](ControlsTutorial& t) {
+                         t.panel = panel;
+                         t.text = text;
+                         t.progress = progress;
+                         t.briefing = briefing;
+                       });
+  engine::bindClick(skip, tutorial, "ControlsTutorial.Skip()",
+                    [](ControlsTutorial& t) { t.Skip(); });
+  return tutorial;
+}
+
 // ---- the scene
 // -----------------------------------------------------------------------------------
 
@@ -404,6 +474,14 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   Hud hud;
   hud.canvas = ui::canvas(e, "HUD", 10);
   buildCombatFeedback(e, hud.canvas);
+  // The level's opening briefing, and on the first level the controls taught
+  // once (both under the controls and the dialogs, which cover them).
+  const content::Level* played = levelToPlay(c, survival);
+  const int playedIndex = played ? static_cast<int>(played - levels->levels.data()) : 0;
+  LevelBriefing* briefing = buildBriefing(e, c, hud.canvas, played, playedIndex + 1);
+  ControlsTutorial* tutorial =
+      !survival && playedIndex == 0 ? buildTutorial(e, hud.canvas, briefing) : nullptr;
+
   engine::Object* objectives = ui::rect(hud.canvas, "Objectives", Place::topLeft(20, 20, 340, 300));
   std::vector<engine::Ref<engine::Object>> panels;
   for (int i = 0; i < 4; ++i) {
@@ -465,6 +543,25 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   engine::Button* menu = ui::button(controls, "MenuButton", "MENU",
                                     Place::topLeft(400, 20, 120, 60), color::kSecondary, 24);
   for (engine::Button* b : {grenade, pause, offer, menu}) gameBtns.emplace_back(&b->object());
+  // The stick and the round buttons fit what the player uses; the key hints
+  // come from the bindings, the pad's from its fixed layout.
+  engine::Object* helpHint =
+      &ui::label(hud.canvas, "HelpHint", std::string(ControlsFit::kHelpHint),
+                 Place::bottomLeft(20, 12, 200, 34), 22, true, engine::TextAlignment::MiddleLeft)
+           ->object();
+  controls->addComponentWith<ControlsFit>([&](ControlsFit& f) {
+    auto round = [&](const char* name, const char* label, const char* key, const char* pad) {
+      engine::Object* o = controls->find(name);
+      engine::Button* b = o ? o->getComponent<engine::Button>() : nullptr;
+      f.controls.push_back({o, b ? ui::caption(b) : nullptr, label, key, pad});
+    };
+    f.controls.push_back({stick, nullptr, "", "", ""});
+    round("FireButton", "ATTACK", "key.Attack", "X");
+    round("JumpButton", "JUMP", "key.Jump", "A");
+    round("SprintButton", "RUN", "key.Sprint", "LB");
+    round("GrenadeButton", "GRENADE", "key.Grenade", "");
+    f.helpHint = helpHint;
+  });
   engine::Object* minimapFrame =
       ui::rect(hud.canvas, "MinimapFrame", Place::topRight(20, 120, 170, 170));
   auto* minimap = minimapFrame->addComponent<engine::Minimap>();
@@ -553,6 +650,7 @@ void buildHuntScene(engine::Engine& e, const content::Content& c, bool survival)
   camObject->setTag(engine::Camera::kMainCameraTag);
   camObject->addComponent<engine::Camera>();
   auto* look = e.createObject("Look")->addComponent<engine::TouchField>();
+  if (tutorial) tutorial->look = look;
   auto* orbit =
       camObject->addComponentWith<ThirdPersonOrbitCamBasic>([&](ThirdPersonOrbitCamBasic& o) {
         o.fieldTouch = look;

@@ -12,6 +12,7 @@
 #include "menus/MissionManagerUI.h"
 #include "menus/MissionSelection.h"
 #include "menus/MissionSelectionUI.h"
+#include "menus/SettingsScreen.h"
 #include "menus/StarterScriptConsent.h"
 #include "menus/StoreController.h"
 #include "menus/WeaponSelectionUI.h"
@@ -500,6 +501,111 @@ void buildDailyBonus(engine::Engine& e, const content::Content& c, MainMenuParts
             [](DailyBonusIntegration& d) { d.OpenDailyBonusWindow(); });
 }
 
+// The settings panel's rows under the two toggles, each a caption and its control:
+//   Options/<row>     MusicVolume, EffectsVolume, LookSpeed (LessButton, Bar, MoreButton, Value),
+//                     InvertLook, Quality, Window, Size, TouchControls (Button)
+//   Keys/<action>     Forward, Back, Left, Right, Jump, Attack, Run, Grenade, Look (Button)
+//   Prompt            "PRESS THE NEW KEY" while a key row waits
+void buildSettingsRows(engine::Object* panel, SettingsScreen& screen) {
+  constexpr float kRowTop = 170, kRowStep = 46, kRowWidth = 540, kRowHeight = 40;
+  engine::Object* options = ui::rect(panel, "Options", Place::center(-285, 0, kRowWidth, 700));
+  engine::Object* keys = ui::rect(panel, "Keys", Place::center(285, 0, kRowWidth, 700));
+  auto row = [&](engine::Object* column, const std::string& name, const std::string& caption,
+                 int index) {
+    engine::Object* r = ui::rect(
+        column, name,
+        Place::topCenter(kRowTop + kRowStep * static_cast<float>(index), kRowWidth, kRowHeight));
+    ui::label(r, "Caption", caption, Place::at({0, 0.5f}, {0, 0}, {230, kRowHeight}), 22, true,
+              engine::TextAlignment::MiddleLeft);
+    return r;
+  };
+  // The control at the right of a row: a button filling the rest of it.
+  auto rowButton = [](engine::Object* r) {
+    return ui::button(r, "Button", "", Place::at({1, 0.5f}, {0, 0}, {300, 38}), color::kSecondary,
+                      22);
+  };
+
+  struct BarRow {
+    const char* name;
+    const char* caption;
+    const char* setting;
+    float low, high, step;
+  };
+  const BarRow barRows[] = {
+      {"MusicVolume", "MUSIC VOLUME", "musicVolume", 0, 1, 0.1f},
+      {"EffectsVolume", "EFFECTS VOLUME", "effectsVolume", 0, 1, 0.1f},
+      {"LookSpeed", "LOOK SPEED", "lookSpeed", 0.2f, 3, 0.2f},
+  };
+  int index = 0;
+  for (const BarRow& b : barRows) {
+    engine::Object* r = row(options, b.name, b.caption, index++);
+    engine::Button* less = ui::button(
+        r, "LessButton", "-", Place::at({1, 0.5f}, {-260, 0}, {40, 38}), color::kSecondary, 26);
+    auto* slider = ui::rect(r, "Bar", Place::at({1, 0.5f}, {-100, 0}, {150, 22}))
+                       ->addComponent<engine::Slider>();
+    slider->setInteractable(false);  // stepped by its buttons
+    engine::Button* more = ui::button(
+        r, "MoreButton", "+", Place::at({1, 0.5f}, {-50, 0}, {40, 38}), color::kSecondary, 26);
+    engine::Text* value = ui::label(r, "Value", "", Place::at({1, 0.5f}, {0, 0}, {50, kRowHeight}),
+                                    20, true, engine::TextAlignment::MiddleRight);
+    const size_t at = screen.bars.size();
+    screen.bars.push_back({b.setting, b.low, b.high, b.step, 1.0f, slider, value});
+    bindClick(less, &screen, call("SettingsScreen", "StepBar", std::to_string(at) + ", -1"),
+              [at](SettingsScreen& x) { x.StepBar(at, -1); });
+    bindClick(more, &screen, call("SettingsScreen", "StepBar", std::to_string(at) + ", 1"),
+              [at](SettingsScreen& x) { x.StepBar(at, 1); });
+  }
+  struct ChoiceRow {
+    const char* name;
+    const char* caption;
+    const char* setting;
+    std::vector<std::string> words, shown;
+  };
+  const ChoiceRow choiceRows[] = {
+      {"InvertLook", "INVERT LOOK", "invertLook", {}, {"OFF", "ON"}},
+      {"Quality", "QUALITY", "quality", {"low", "medium", "high"}, {"LOW", "MEDIUM", "HIGH"}},
+      {"Window", "WINDOW", "fullscreen", {}, {"WINDOWED", "FULLSCREEN"}},
+      {"Size", "WINDOW SIZE", "size", {"1280x720", "1600x900", "1920x1080"}, {}},
+      {"TouchControls",
+       "TOUCH CONTROLS",
+       "touchControls",
+       {"auto", "always", "never"},
+       {"AUTO", "ALWAYS", "NEVER"}},
+  };
+  for (const ChoiceRow& c : choiceRows) {
+    engine::Button* b = rowButton(row(options, c.name, c.caption, index++));
+    const size_t at = screen.choices.size();
+    screen.choices.push_back({c.setting, c.words, c.shown, ui::caption(b)});
+    bindClick(b, &screen, call("SettingsScreen", "NextChoice", std::to_string(at)),
+              [at](SettingsScreen& x) { x.NextChoice(at); });
+  }
+  struct KeyRow {
+    const char* name;
+    const char* caption;
+    const char* setting;
+  };
+  const KeyRow keyRows[] = {
+      {"Forward", "FORWARD", "key.Vertical+"},
+      {"Back", "BACK", "key.Vertical-"},
+      {"Left", "LEFT", "key.Horizontal-"},
+      {"Right", "RIGHT", "key.Horizontal+"},
+      {"Jump", "JUMP", "key.Jump"},
+      {"Attack", "ATTACK", "key.Attack"},
+      {"Run", "RUN", "key.Sprint"},
+      {"Grenade", "GRENADE", "key.Grenade"},
+      {"Look", "LOOK (TOGGLE)", "key.Look"},
+  };
+  index = 0;
+  for (const KeyRow& k : keyRows) {
+    engine::Button* b = rowButton(row(keys, k.name, k.caption, index++));
+    const size_t at = screen.keys.size();
+    screen.keys.push_back({k.setting, ui::caption(b)});
+    bindClick(b, &screen, call("SettingsScreen", "ListenForKey", std::to_string(at)),
+              [at](SettingsScreen& x) { x.ListenForKey(at); });
+  }
+  screen.prompt = ui::label(panel, "Prompt", "", Place::bottomLeft(40, 30, 360, 40), 24, true);
+}
+
 //   MenuCanvas
 //     MissionSelectionLayer, MainMenu, LevelSelection, CashStore (the three screens),
 //     SettingsPanel, ExitPanel, Tutorial, LoadingPanel
@@ -527,20 +633,22 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
 
   // Settings and quit panels.
   engine::Object* settings =
-      &ui::dialogPanel(m.canvas, "SettingsPanel", Place::center(0, -20, 640, 380), false)->object();
-  ui::label(settings, "Title", "SETTINGS", Place::topCenter(20, 560, 60), 44, true);
-  engine::Button* music =
-      ui::button(settings, "MusicButton", "MUSIC", Place::center(-140, 10, 240, 90));
-  engine::Button* soundBtn =
-      ui::button(settings, "SoundButton", "SOUND", Place::center(140, 10, 240, 90));
+      &ui::dialogPanel(m.canvas, "SettingsPanel", Place::center(0, 0, 1180, 700), false)->object();
+  ui::label(settings, "Title", "SETTINGS", Place::topCenter(14, 560, 56), 44, true);
+  engine::Button* music = ui::button(settings, "MusicButton", "MUSIC",
+                                     Place{{0.5f, 1}, {-120, -76}, {200, 76}, {0.5f, 1}});
+  engine::Button* soundBtn = ui::button(settings, "SoundButton", "SOUND",
+                                        Place{{0.5f, 1}, {120, -76}, {200, 76}, {0.5f, 1}});
   // Each toggle's state under its caption.
   auto toggleState = [](engine::Button* b) {
-    return ui::label(&b->object(), "State", "ON", Place::bottomCenter(2, 220, 26), 20, true);
+    return ui::label(&b->object(), "State", "ON", Place::bottomCenter(2, 180, 24), 20, true);
   };
   engine::Text* musicState = toggleState(music);
   engine::Text* soundState = toggleState(soundBtn);
   engine::Button* closeSettings = ui::button(settings, "CloseButton", "CLOSE",
-                                             Place::bottomCenter(24, 220, 70), color::kSecondary);
+                                             Place::bottomCenter(20, 220, 64), color::kSecondary);
+  SettingsScreen* screen = settings->addComponent<SettingsScreen>();
+  buildSettingsRows(settings, *screen);
   engine::Object* exitPanel =
       &ui::dialogPanel(m.canvas, "ExitPanel", Place::center(0, -20, 640, 320), false)->object();
   ui::label(exitPanel, "Message", "DO YOU WANT TO QUIT?", Place::center(0, 50, 580, 80), 36, true);

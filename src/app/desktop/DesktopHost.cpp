@@ -21,10 +21,12 @@
 #include "app/desktop/Mixer.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/Settings.h"
+#include "app/desktop/SettingsLink.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/UrlOpener.h"
 #include "app/desktop/WorldRenderer.h"
 #include "menus/MainUIController.h"
+#include "menus/SettingsScreen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -32,10 +34,12 @@
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
 #include "platform/kits/StickWidget.h"
+#include "platform/kits/TouchField.h"
 #include "platform/kits/TouchJoystickKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/UiSystem.h"
 
 namespace savanna::desktop {
@@ -150,10 +154,24 @@ bool menuBack(engine::Engine& eng) {
          mainMenuBack(eng);
 }
 
-constexpr const char* kHelp =
-    "W A S D / arrows  move      Shift  sprint      Space  jump\n"
-    "F / E / click  attack      G  grenade      mouse drag  look around\n"
-    "Esc  close, back, pause      F1  this help      F3  frame stats";
+// The help overlay, naming the keys as they are bound now.
+std::string helpText(const DesktopSettings& s) {
+  auto key = [&](const char* button) {
+    auto it = s.buttons.find(button);
+    return it == s.buttons.end() ? std::string("-") : SettingsScreen::keyCaption(it->second);
+  };
+  auto axis = [&](const char* name, bool positive) {
+    auto it = s.axes.find(name);
+    if (it == s.axes.end()) return std::string("-");
+    return SettingsScreen::keyCaption(positive ? it->second.second : it->second.first);
+  };
+  return axis("Vertical", true) + " " + axis("Horizontal", false) + " " + axis("Vertical", false) +
+         " " + axis("Horizontal", true) + " / arrows  move      " + key("Sprint") +
+         "  sprint      " + key("Jump") + "  jump\n" + key("Attack") +
+         " / E / click  attack      " + key("Grenade") + "  grenade      right mouse held / " +
+         key("Look") + "  look around\n" +
+         "Esc  close, back, pause      F1  this help      F3  frame stats";
+}
 
 class Host {
  public:
@@ -178,11 +196,16 @@ class Host {
   DesktopResult bench();
   void syncScreen();
   void placeStick();
+  void applyLive(const std::string& name);
+  void noteInput(engine::InputKind kind);
+  [[nodiscard]] bool keyIs(SDL_Scancode sc, const char* button) const;
+  void captureLook(bool on);
 
   app::GameSession& session_;
   DesktopOptions options_;
   std::ostream& err_;
   DesktopSettings settings_;
+  std::unique_ptr<SettingsLink> link_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
@@ -197,6 +220,10 @@ class Host {
   double pressTime_ = 0, clock_ = 0;
   double frameMs_ = 0;
   int pendingAttackRelease_ = 0;
+  // Mouse look: while captured the mouse's movement drags a pointer held in
+  // the level's look field (right button held, or toggled by the Look key).
+  bool lookHeld_ = false, lookToggled_ = false, lookCaptured_ = false;
+  engine::Vec2 lookAt_;
   GLsync fence_ = nullptr;
   bool quit_ = false;
 };
@@ -319,27 +346,60 @@ void Host::shutdown() {
 }
 
 void Host::applySettings() {
-  auto& kit = engine::TouchJoystickKit::of(session_.engine());
-  bool ok = true;
-  for (const auto& [axis, keys] : settings_.axes)
-    ok = ok && engine::keyFromName(keys.first) && engine::keyFromName(keys.second);
-  for (const auto& [button, key] : settings_.buttons) ok = ok && engine::keyFromName(key);
-  if (!ok) {
-    engine::Log::warning(
-        "the settings file names a key this game does not know; default keys kept");
-    return;
+  link_->applyKeys();
+  if (mixer_) {
+    mixer_->setHostVolume(settings_.volume);
+    mixer_->setHostVolumes(settings_.musicVolume, settings_.effectsVolume);
   }
-  kit.clearKeyBindings();
-  for (const auto& [axis, keys] : settings_.axes) {
-    kit.bindAxisKeys(axis, *engine::keyFromName(keys.first), *engine::keyFromName(keys.second));
+  // A desktop starts with the keyboard and the mouse: the touch controls wait for a touch.
+  noteInput(engine::InputKind::Keyboard);
+}
+
+// A change made on the settings screen, taken into the settings: applied at
+// once where it can be. The quality preset is read when the renderer starts.
+void Host::applyLive(const std::string& name) {
+  if (name == "volume" || name == "musicVolume" || name == "effectsVolume") {
+    if (mixer_) {
+      mixer_->setHostVolume(settings_.volume);
+      mixer_->setHostVolumes(settings_.musicVolume, settings_.effectsVolume);
+    }
+  } else if (name == "fullscreen" && window_) {
+    SDL_SetWindowFullscreen(window_, settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    syncScreen();
+  } else if ((name == "width" || name == "height") && window_ && !settings_.fullscreen) {
+    SDL_SetWindowSize(window_, settings_.width, settings_.height);
+    syncScreen();
   }
-  // The arrows always move as well.
-  kit.bindAxisKeys("Horizontal", engine::Key::Left, engine::Key::Right);
-  kit.bindAxisKeys("Vertical", engine::Key::Down, engine::Key::Up);
-  for (const auto& [button, key] : settings_.buttons)
-    kit.bindButtonKey(button, *engine::keyFromName(key));
-  kit.bindButtonKey("Attack", engine::Key::F);
-  if (mixer_) mixer_->setHostVolume(settings_.volume);
+}
+
+void Host::noteInput(engine::InputKind kind) {
+  session_.engine().services().setLastInput(kind);
+}
+
+bool Host::keyIs(SDL_Scancode sc, const char* button) const {
+  auto k = mapKey(sc);
+  auto it = settings_.buttons.find(button);
+  return k && it != settings_.buttons.end() && engine::keyName(*k) == it->second;
+}
+
+// The captured look holds pointer 0 in the level's look field and moves it
+// with the mouse; off, the pointer is let go. Only in a level, where there is
+// a field to look with.
+void Host::captureLook(bool on) {
+  engine::Engine& eng = session_.engine();
+  auto& input = engine::Input::of(eng);
+  auto* field = eng.findObjectOfType<engine::TouchField>();
+  on = on && field && !mouseDown_;
+  if (on == lookCaptured_) return;
+  if (on) {
+    engine::Rect a = field->area();
+    lookAt_ = {(a.x + a.width * 0.5f) * static_cast<float>(drawW_),
+               (a.y + a.height * 0.5f) * static_cast<float>(drawH_)};
+    input.setPointer(0, lookAt_, true);
+  } else {
+    input.setPointer(0, lookAt_, false);
+  }
+  lookCaptured_ = on;
 }
 
 void Host::syncScreen() {
@@ -368,18 +428,43 @@ void Host::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       bool down = e.type == SDL_KEYDOWN;
-      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F1) help_ = !help_;
-      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) stats_ = !stats_;
-      // G presses the level's grenade control and Escape what covers the
-      // screen, the level's pause (or resume) or the menu's back, as a tap would.
-      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_G)
-        tapFirstReachable(eng, {"GrenadeThrower.ThrowGrenade()"});
-      if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) pressEscape(eng);
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      if (down) noteInput(engine::InputKind::Keyboard);
+      // The settings screen waiting for a key takes it, Escape included (which cancels).
+      auto* screen = eng.findObjectOfType<SettingsScreen>();
+      const bool rebinding = screen && screen->listening();
+      if (!rebinding && down && !e.key.repeat) {
+        if (sc == SDL_SCANCODE_F1) help_ = !help_;
+        if (sc == SDL_SCANCODE_F3) stats_ = !stats_;
+        // The grenade key presses the level's grenade control and Escape what
+        // covers the screen, the level's pause (or resume) or the menu's back, as a tap would.
+        if (keyIs(sc, "Grenade")) tapFirstReachable(eng, {"GrenadeThrower.ThrowGrenade()"});
+        if (keyIs(sc, "Look")) {
+          lookToggled_ = !lookToggled_;
+          captureLook(lookToggled_ || lookHeld_);
+        }
+        if (sc == SDL_SCANCODE_ESCAPE) {
+          lookToggled_ = false;
+          captureLook(lookHeld_);
+          pressEscape(eng);
+        }
+      }
       if (e.key.repeat) break;
-      if (auto k = mapKey(e.key.keysym.scancode)) input.setKey(*k, down);
+      if (auto k = mapKey(sc)) input.setKey(*k, down);
       break;
     }
     case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (lookCaptured_) {
+        // Window points to pixels, scaled by the look speed; up looks up unless inverted.
+        float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
+        float speed = settings_.lookSpeed * sx;
+        lookAt_.x += static_cast<float>(e.motion.xrel) * speed;
+        lookAt_.y +=
+            static_cast<float>(settings_.invertLook ? e.motion.yrel : -e.motion.yrel) * speed;
+        input.setPointer(0, lookAt_, true);
+        break;
+      }
       mouseX_ = static_cast<float>(e.motion.x);
       mouseY_ = static_cast<float>(e.motion.y);
       if (mouseDown_ && !mouseOnUi_) input.setPointer(0, toEngine(mouseX_, mouseY_), true);
@@ -387,6 +472,20 @@ void Host::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches come as finger events
+      noteInput(engine::InputKind::Mouse);
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        lookHeld_ = e.type == SDL_MOUSEBUTTONDOWN;
+        captureLook(lookHeld_ || lookToggled_);
+        break;
+      }
+      if (lookCaptured_) {
+        // A click while looking around is a shot where the view is aimed.
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+          input.setButton("Attack", true);
+          pendingAttackRelease_ = 2;
+        }
+        break;
+      }
       mouseX_ = static_cast<float>(e.button.x);
       mouseY_ = static_cast<float>(e.button.y);
       engine::Vec2 p = toEngine(mouseX_, mouseY_);
@@ -421,6 +520,7 @@ void Host::handle(const SDL_Event& e) {
       engine::Vec2 p{e.tfinger.x * static_cast<float>(drawW_),
                      (1.0f - e.tfinger.y) * static_cast<float>(drawH_)};
       int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
+      if (e.type == SDL_FINGERDOWN) noteInput(engine::InputKind::Touch);
       if (e.type == SDL_FINGERDOWN) {
         engine::Object* hit = ui.hitTest(p);
         if (hit && hit->getComponentInParent<engine::Button>()) {
@@ -437,6 +537,8 @@ void Host::handle(const SDL_Event& e) {
     case SDL_CONTROLLERAXISMOTION: {
       auto& kit = engine::TouchJoystickKit::of(eng);
       float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      // A stick pushed well past its rest, not its drift, is the pad taking over.
+      if (std::abs(v) > 0.5f) noteInput(engine::InputKind::Gamepad);
       switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
           kit.setGamepadAxis(engine::GamepadAxis::LeftX, v);
@@ -459,6 +561,7 @@ void Host::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP: {
       auto& kit = engine::TouchJoystickKit::of(eng);
       bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (down) noteInput(engine::InputKind::Gamepad);
       switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_A:
           kit.setGamepadButton(engine::GamepadButton::South, down);
@@ -508,7 +611,7 @@ void Host::render() {
   }
   world_->draw(eng, drawW_, drawH_, eng.realTime());
   std::string overlay;
-  if (help_) overlay = kHelp;
+  if (help_) overlay = helpText(settings_);
   if (stats_) {
     std::ostringstream s;
     s.precision(2);
@@ -533,7 +636,9 @@ void Host::placeStick() {
   if (!pad) pad = eng.findObject("DrivingHUD/Controls/Joystick");
   auto* rect = pad ? pad->getComponent<engine::RectLayout>() : nullptr;
   auto* canvas = pad ? pad->getComponentInParent<engine::Canvas>() : nullptr;
-  if (!rect || !canvas || !pad->activeInHierarchy()) {
+  // A stick hidden (the keyboard and the mouse in use) takes no drags either.
+  if (!rect || !canvas || !pad->activeInHierarchy() ||
+      engine::UiGroup::alphaInHierarchy(*pad) <= 0.0f) {
     if (!kit.sticks().empty() || !kit.buttons().empty()) kit.clearWidgets();
     return;
   }
@@ -558,7 +663,13 @@ void Host::frame(double dt) {
   eng.step(dt);
   // The cursor as the game wants it.
   auto& input = engine::Input::of(eng);
-  SDL_SetRelativeMouseMode(input.cursorLock() == engine::CursorLock::Locked ? SDL_TRUE : SDL_FALSE);
+  // The look capture ends with the level (no look field left to drag).
+  if (lookCaptured_ && !eng.findObjectOfType<engine::TouchField>()) {
+    lookCaptured_ = false;
+    lookToggled_ = false;
+  }
+  SDL_SetRelativeMouseMode(
+      input.cursorLock() == engine::CursorLock::Locked || lookCaptured_ ? SDL_TRUE : SDL_FALSE);
   SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
   reapOpeners();
 }
@@ -663,19 +774,42 @@ DesktopResult Host::run() {
     settings_ = loadSettings(*file, warning);
     if (!warning.empty()) engine::Log::warning(warning);
   }
+  // Screenshots and benchmarks change nothing in the player's file.
+  const bool ownRun = !options_.screenshot && options_.benchFrames == 0;
+  link_ = std::make_unique<SettingsLink>(session_.engine(), settings_,
+                                         ownRun ? settingsFile() : std::nullopt);
+  link_->onApplied = [this](const std::string& name) { applyLive(name); };
   if (!open()) return displayAvailable() ? DesktopResult::Failed : DesktopResult::NoDisplay;
+  // The settings screen shows the preset in use, also when the command line chose it.
+  if (!look::qualityFromName(settings_.quality)) {
+    settings_.quality = std::string(look::qualityName(world_->quality()));
+    link_->republish();
+  }
   applySettings();
 
   if (options_.screenshot) {
     if (!runScript()) return DesktopResult::Failed;
     bool held = false;
+    float lastX = 0, lastY = 0;
     for (long long i = 0; i < std::max(1LL, options_.frames); ++i) {
+      for (const auto& k : options_.keys) {
+        if (k.frame != i) continue;
+        SDL_Event e{};
+        e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = SDL_GetScancodeFromName(k.key.c_str());
+        handle(e);
+      }
       for (const auto& m : options_.mouse) {
         if (m.frame != i) continue;
         SDL_Event e{};
-        if (m.down != held) {
+        if (m.touch) {
+          e.type = m.down ? (held ? SDL_FINGERMOTION : SDL_FINGERDOWN) : SDL_FINGERUP;
+          e.tfinger.x = m.x / static_cast<float>(std::max(1, winW_));
+          e.tfinger.y = m.y / static_cast<float>(std::max(1, winH_));
+          held = m.down;
+        } else if (m.down != held) {
           e.type = m.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-          e.button.button = SDL_BUTTON_LEFT;
+          e.button.button = m.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
           e.button.x = static_cast<Sint32>(m.x);
           e.button.y = static_cast<Sint32>(m.y);
           held = m.down;
@@ -683,7 +817,11 @@ DesktopResult Host::run() {
           e.type = SDL_MOUSEMOTION;
           e.motion.x = static_cast<Sint32>(m.x);
           e.motion.y = static_cast<Sint32>(m.y);
+          e.motion.xrel = static_cast<Sint32>(m.x - lastX);
+          e.motion.yrel = static_cast<Sint32>(m.y - lastY);
         }
+        lastX = m.x;
+        lastY = m.y;
         handle(e);
       }
       placeStick();
@@ -732,6 +870,11 @@ DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& option
 }
 
 bool pressEscape(engine::Engine& engine) {
+  // A key row waiting for its key is what Escape closes first.
+  if (auto* screen = engine.findObjectOfType<SettingsScreen>(); screen && screen->listening()) {
+    screen->CancelListening();
+    return true;
+  }
   return tapFirstReachable(engine, kCloseCover) || tapFirstReachable(engine, kPauseOrResume) ||
          menuBack(engine);
 }

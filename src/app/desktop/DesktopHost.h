@@ -45,8 +45,17 @@ struct DesktopOptions {
     long long frame;
     float x, y;
     bool down;
+    bool touch = false;  // a finger (id 0) rather than the mouse's left button
+    bool right = false;  // the mouse's right button
   };
   std::vector<MouseAt> mouse;
+  // With a screenshot: keys pressed or let go at their frames (SDL's key names).
+  struct KeyAt {
+    long long frame;
+    std::string key;
+    bool down;
+  };
+  std::vector<KeyAt> keys;
   // Called after every frame of a screenshot run (tests read the engine there).
   std::function<void(long long frame)> afterFrame;
   // With a screenshot: also receives the pixels (RGBA, top row first) and size.
@@ -62,11 +71,11 @@ enum class DesktopResult { Ok, Failed, NoDisplay };
 DesktopResult runDesktop(app::GameSession& session, const DesktopOptions& options,
                          std::ostream& err);
 
-// Escape and the gamepad's Start: close what covers the screen (a popup, the
-// calendar, the quit question, the settings), else pause or resume a level,
-// else step back in the menus. Only a control the player could tap is pressed,
-// so nothing reaches the level's pause under a dialog or an offer. False when
-// nothing was pressed.
+// Escape and the gamepad's Start: stop a settings key row waiting for its key,
+// else close what covers the screen (a popup, the calendar, the quit question, the settings), else
+// pause or resume a level, else step back in the menus. Only a control the player could tap is
+// pressed, so nothing reaches the level's pause under a dialog or an offer. False when nothing was
+// pressed.
 bool pressEscape(engine::Engine& engine);
 // The gamepad's B: the same in the menus; nothing in a level.
 bool pressBack(engine::Engine& engine);

@@ -31,7 +31,9 @@ void Mixer::post(const Command& c) {
 
 void Mixer::startVoice(engine::VoiceId voice, const engine::AudioClip& clip, float volume,
                        bool loop, float pitch) {
-  post({Op::Start, voice, samplesFor(clip), volume, pitch, loop});
+  Command c{Op::Start, voice, samplesFor(clip), volume, pitch, loop};
+  c.music = clip.name().ends_with("Music");
+  post(c);
 }
 void Mixer::stopVoice(engine::VoiceId voice) {
   post({Op::Stop, voice, nullptr, 0, 1, false});
@@ -66,6 +68,7 @@ void Mixer::apply(const Command& c) {
       slot->volume = c.volume;
       slot->pitch = c.pitch > 0 ? c.pitch : 1.0f;
       slot->loop = c.loop;
+      slot->music = c.music;
       break;
     }
     case Op::Stop:
@@ -111,8 +114,11 @@ void Mixer::render(float* out, size_t frames) {
   const float gain = muted_.load(std::memory_order_relaxed)
                          ? 0.0f
                          : master_ * hostVolume_.load(std::memory_order_relaxed);
+  const float music = hostMusic_.load(std::memory_order_relaxed);
+  const float effects = hostEffects_.load(std::memory_order_relaxed);
   for (Voice& v : voices_) {
     if (!v.samples) continue;
+    const float part = v.music ? music : effects;
     const std::vector<float>& d = v.samples->data;
     if (d.empty()) {
       v.samples = nullptr;
@@ -132,7 +138,7 @@ void Mixer::render(float* out, size_t frames) {
         at = static_cast<size_t>(v.position);
       }
       v.filtered += v.lowpass * (d[at] - v.filtered);
-      const float s = v.filtered * v.volume * gain;
+      const float s = v.filtered * v.volume * gain * part;
       v.left += dLeft;
       v.right += dRight;
       out[2 * i] += s * v.left;

@@ -35,6 +35,12 @@ class Mixer : public engine::AudioMixer {
   void setVoiceSpatial(engine::VoiceId voice, float gain, float pan, float muffle) override;
   // The player's volume from the desktop settings, over the game's own (0..1).
   void setHostVolume(float volume) { hostVolume_.store(volume, std::memory_order_relaxed); }
+  // The player's music and effects volumes (0..1) under the one above; the
+  // music is the clips whose names end in "Music".
+  void setHostVolumes(float music, float effects) {
+    hostMusic_.store(music, std::memory_order_relaxed);
+    hostEffects_.store(effects, std::memory_order_relaxed);
+  }
   // Silences everything (--mute) without changing what the game asks.
   void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
 
@@ -58,6 +64,7 @@ class Mixer : public engine::AudioMixer {
     bool loop;
     float pan = 0;
     float muffle = 0;
+    bool music = false;
   };
   struct Voice {
     engine::VoiceId id = 0;
@@ -70,6 +77,7 @@ class Mixer : public engine::AudioMixer {
     float left = 1, right = 1, targetLeft = 1, targetRight = 1;
     float lowpass = 1, filtered = 0;
     bool placed = false;
+    bool music = false;
   };
   static constexpr size_t kRing = 4096;
 
@@ -84,6 +92,7 @@ class Mixer : public engine::AudioMixer {
   float master_ = 1;
   std::atomic<bool> muted_{false};
   std::atomic<float> hostVolume_{1.0f};
+  std::atomic<float> hostMusic_{1.0f}, hostEffects_{1.0f};
   std::atomic<size_t> playing_{0};
 };
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "app/DataDir.h"
+#include "platform/core/HostSettings.h"
+#include "platform/input/Key.h"
+#include "platform/kits/TouchJoystickKit.h"
 
 namespace savanna::desktop {
 
@@ -26,6 +30,23 @@ int side(const json& v) {
   if (v.is_number_unsigned())
     return static_cast<int>(std::min<uint64_t>(v.get<uint64_t>(), DesktopSettings::kMaxSide + 1));
   return static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), -1, DesktopSettings::kMaxSide + 1));
+}
+
+float within(const json& v, double lo, double hi) {
+  double d = v.get<double>();
+  if (!(d >= lo && d <= hi))
+    throw std::runtime_error("outside " + json(lo).dump() + ".." + json(hi).dump());
+  return static_cast<float>(d);
+}
+
+std::string oneOf(const json& v, std::initializer_list<const char*> words) {
+  std::string w = v.get<std::string>();
+  std::string list;
+  for (const char* x : words) {
+    if (w == x) return w;
+    list += (list.empty() ? "\"" : ", \"") + std::string(x) + "\"";
+  }
+  throw std::runtime_error("expected one of " + list);
 }
 
 // One member of the file: how it reads into the settings and how it is written.
@@ -51,6 +72,22 @@ const std::vector<Member>& members() {
          s.volume = static_cast<float>(d);
        },
        [](const DesktopSettings& s, json& v) { v = s.volume; }},
+      {"musicVolume", [](const json& v, DesktopSettings& s) { s.musicVolume = within(v, 0, 1); },
+       [](const DesktopSettings& s, json& v) { v = s.musicVolume; }},
+      {"effectsVolume",
+       [](const json& v, DesktopSettings& s) { s.effectsVolume = within(v, 0, 1); },
+       [](const DesktopSettings& s, json& v) { v = s.effectsVolume; }},
+      {"lookSpeed", [](const json& v, DesktopSettings& s) { s.lookSpeed = within(v, 0.1, 5); },
+       [](const DesktopSettings& s, json& v) { v = s.lookSpeed; }},
+      {"invertLook", [](const json& v, DesktopSettings& s) { s.invertLook = v.get<bool>(); },
+       [](const DesktopSettings& s, json& v) { v = s.invertLook; }},
+      {"touchControls",
+       [](const json& v, DesktopSettings& s) {
+         s.touchControls = oneOf(v, {"auto", "always", "never"});
+       },
+       [](const DesktopSettings& s, json& v) { v = s.touchControls; }},
+      {"tutorialDone", [](const json& v, DesktopSettings& s) { s.tutorialDone = v.get<bool>(); },
+       [](const DesktopSettings& s, json& v) { v = s.tutorialDone; }},
       {"quality",
        [](const json& v, DesktopSettings& s) {
          std::string q = v.get<std::string>();
@@ -188,6 +225,129 @@ bool saveSettings(const fs::path& file, const DesktopSettings& s, std::string& e
     fs::remove(tmp, ec);
     return false;
   }
+  return true;
+}
+
+namespace {
+
+constexpr std::string_view kKeyPrefix = "key.";
+
+const Member* memberNamed(std::string_view name) {
+  auto m = std::find_if(members().begin(), members().end(),
+                        [&](const Member& x) { return name == x.name; });
+  return m == members().end() ? nullptr : &*m;
+}
+
+}  // namespace
+
+void publishSettings(const DesktopSettings& s, engine::HostSettings& host) {
+  for (const Member& m : members()) {
+    json v;
+    m.write(s, v);
+    if (v.is_boolean()) {
+      host.load(m.name, v.get<bool>());
+    } else if (v.is_number_integer()) {
+      host.load(m.name, v.get<int>());
+    } else if (v.is_number()) {
+      host.load(m.name, v.get<float>());
+    } else if (v.is_string()) {
+      host.load(m.name, v.get<std::string>());
+    }
+  }
+  const std::string prefix(kKeyPrefix);
+  for (const auto& [button, key] : s.buttons) host.load(prefix + button, key);
+  for (const auto& [axis, keys] : s.axes) {
+    host.load(prefix + axis + "-", keys.first);
+    host.load(prefix + axis + "+", keys.second);
+  }
+}
+
+bool absorbSetting(const engine::HostSettings& host, const std::string& name, DesktopSettings& s,
+                   std::string& error) {
+  if (name.starts_with(kKeyPrefix)) {
+    std::string action = name.substr(kKeyPrefix.size());
+    std::string key = host.getString(name);
+    if (!engine::keyFromName(key)) {
+      error = name + ": this game knows no key \"" + key + "\"";
+      return false;
+    }
+    const bool axisEnd = !action.empty() && (action.back() == '-' || action.back() == '+');
+    if (axisEnd) {
+      auto axis = s.axes.find(action.substr(0, action.size() - 1));
+      if (axis == s.axes.end()) {
+        error = name + ": no such axis";
+        return false;
+      }
+      (action.back() == '-' ? axis->second.first : axis->second.second) = key;
+      return true;
+    }
+    auto button = s.buttons.find(action);
+    if (button == s.buttons.end()) {
+      error = name + ": no such button";
+      return false;
+    }
+    button->second = key;
+    return true;
+  }
+  const Member* m = memberNamed(name);
+  json v;
+  if (m) m->write(s, v);
+  if (!m || !(v.is_boolean() || v.is_number() || v.is_string())) {
+    error = name + ": not a setting";
+    return false;
+  }
+  json given;
+  if (v.is_boolean()) {
+    given = host.getBool(name, v.get<bool>());
+  } else if (v.is_number_integer()) {
+    given = host.getInt(name, v.get<int>());
+  } else if (v.is_number()) {
+    given = host.getFloat(name, v.get<float>());
+  } else {
+    given = host.getString(name, v.get<std::string>());
+  }
+  DesktopSettings copy = s;
+  try {
+    m->read(given, copy);
+  } catch (const std::exception& e) {
+    error = name + ": " + e.what();
+    return false;
+  }
+  capSide(copy.width, DesktopSettings::kMinWidth);
+  capSide(copy.height, DesktopSettings::kMinHeight);
+  s = std::move(copy);
+  return true;
+}
+
+bool applyKeyBindings(const DesktopSettings& s, engine::TouchJoystickKit& kit,
+                      std::string& warning) {
+  for (const auto& [axis, keys] : s.axes) {
+    for (const std::string& k : {keys.first, keys.second}) {
+      if (!engine::keyFromName(k)) {
+        warning = "the settings name a key this game does not know (\"" + k + "\" for " + axis +
+                  "); the keys stay as they were";
+        return false;
+      }
+    }
+  }
+  for (const auto& [button, key] : s.buttons) {
+    if (!engine::keyFromName(key)) {
+      warning = "the settings name a key this game does not know (\"" + key + "\" for " + button +
+                "); the keys stay as they were";
+      return false;
+    }
+  }
+  kit.clearKeyBindings();
+  for (const auto& [axis, keys] : s.axes)
+    kit.bindAxisKeys(axis, *engine::keyFromName(keys.first), *engine::keyFromName(keys.second));
+  kit.bindAxisKeys("Horizontal", engine::Key::Left, engine::Key::Right);
+  kit.bindAxisKeys("Vertical", engine::Key::Down, engine::Key::Up);
+  for (const auto& [button, key] : s.buttons) {
+    // The grenade and the look toggle are the host's to act on, not the kit's buttons.
+    if (button != "Grenade" && button != "Look")
+      kit.bindButtonKey(button, *engine::keyFromName(key));
+  }
+  kit.bindButtonKey("Attack", engine::Key::E);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/EventRecord.h"
+#include "platform/core/HostSettings.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -46,6 +47,12 @@ class Services {
   void setScreenSize(int width, int height);
   void setSafeArea(Rect area) { safeArea_ = area; }
 
+  // The player's settings as the host keeps them (in memory when headless).
+  [[nodiscard]] HostSettings& hostSettings() { return hostSettings_; }
+  // What the player last used; touch until the host says otherwise.
+  [[nodiscard]] InputKind lastInput() const { return lastInput_; }
+  void setLastInput(InputKind kind) { lastInput_ = kind; }
+
  private:
   EventRecord& events_;
   std::function<void(Event&)> stamp_;
@@ -57,6 +64,8 @@ class Services {
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   Rect safeArea_{0, 0, 1280, 720};
+  HostSettings hostSettings_;
+  InputKind lastInput_ = InputKind::Touch;
 };
 
 }  // namespace engine
