@@ -30,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using scenestest::Game;
+using scenestest::toFirstLevel;
+using scenestest::toMainMenu;
 
 class SettingsInGame : public ::testing::Test {
  protected:
@@ -58,22 +60,10 @@ class SettingsInGame : public ::testing::Test {
   fs::path dir, file;
 };
 
-void toMainMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
-
 void toSettings(Game& g) {
   toMainMenu(g);
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/SettingsButton"));
   ASSERT_TRUE(g.find("MenuCanvas/SettingsPanel"));
-}
-
-void toFirstLevel(Game& g) {
-  toMainMenu(g);
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
 }
 
 void press(Game& g, engine::Key key) {
