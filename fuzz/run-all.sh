@@ -18,8 +18,10 @@ jobs="${FUZZ_BUILD_JOBS:-6}"
 
 scripts/deps.sh clang libclang-rt-dev
 build=build/fuzz
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DSAVANNA_FUZZ=ON -DSAVANNA_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DSAVANNA_FUZZ=ON -DSAVANNA_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 # Seeds: each content file behind the byte that picks it, the checked-in

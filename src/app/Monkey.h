@@ -31,8 +31,9 @@ class Monkey {
   // A balance step is a price paid or a reward received, nothing else.
   std::string checkBalance();
   void learnAmounts();
-  // One random action, as a driver command line (or "" for a run of frames
-  // checked one by one); returns the line run.
+  // One random action, run as a driver command line (a run of frames is
+  // stepped here, the balance checked after each); returns the line, and
+  // sets `broken` when the action itself went wrong.
   std::string act(std::string& broken);
 
   GameSession& session_;

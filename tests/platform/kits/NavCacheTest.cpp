@@ -122,13 +122,39 @@ TEST(NavCache, CraftedTilesAreRefusedBeforeTheLibraryReadsThem) {
     EXPECT_FALSE(NavMesh::deserialize(bytes, &error));
     EXPECT_NE(error.find("no outer edge"), std::string::npos) << error;
   }
+  // The first polygon's first inner edge pointed at itself, or at a border
+  // side past the eight: a ray walking the mesh would circle for ever.
+  {
+    int edge = -1;
+    for (int j = 0; j < 6 && edge < 0; ++j) {
+      const auto n = at<uint16_t>(good, polysAt + 16 + 2 * static_cast<size_t>(j));
+      if (n != 0 && !(n & 0x8000)) edge = j;
+    }
+    ASSERT_GE(edge, 0) << "the first polygon has an inner edge";
+    struct Link {
+      uint16_t value;
+      const char* message;
+    } links[] = {{1, "its own neighbour"},
+                 {static_cast<uint16_t>(polys), "disagree about the edge they share"},
+                 {0x80fb, "border side that does not exist"}};
+    for (const Link& l : links) {
+      SCOPED_TRACE(l.message);
+      std::vector<uint8_t> bytes = good;
+      std::memcpy(bytes.data() + polysAt + 16 + 2 * static_cast<size_t>(edge), &l.value, 2);
+      resign(bytes);
+      std::string error;
+      EXPECT_FALSE(NavMesh::deserialize(bytes, &error));
+      EXPECT_NE(error.find(l.message), std::string::npos) << error;
+    }
+  }
   std::string error;
   std::vector<uint8_t> same = good;
   resign(same);
   EXPECT_TRUE(NavMesh::deserialize(same, &error)) << error;
 }
 
-// Inputs the fuzzer once crashed the game with, kept in fuzz/regressions/.
+// Inputs with which the fuzzer once crashed or hung the game, kept in
+// fuzz/regressions/: each is refused now.
 TEST(NavCache, EveryInputThatOnceCrashedIsRefused) {
   const auto dir =
       std::filesystem::path(SAVANNA_SOURCE_DIR) / "fuzz" / "regressions" / "fuzz_navcache";
@@ -140,12 +166,8 @@ TEST(NavCache, EveryInputThatOnceCrashedIsRefused) {
                                std::istreambuf_iterator<char>());
     resign(bytes);
     std::string error;
-    auto mesh = NavMesh::deserialize(bytes, &error);
-    if (mesh) {
-      std::vector<Vec3> path;
-      (void)mesh->nearestPoint({0, 0, 0}, {4, 4, 4});
-      (void)mesh->findPath(mesh->boundsMin(), mesh->boundsMax(), path);
-    }
+    EXPECT_FALSE(NavMesh::deserialize(bytes, &error));
+    EXPECT_FALSE(error.empty());
     ++seen;
   }
   EXPECT_GT(seen, 0) << "no inputs found in " << dir;

@@ -617,6 +617,34 @@ std::string checkTile(const uint8_t* data, size_t size, int maxPolys) {
       const unsigned short nei = poly.neis[j];
       if (nei != 0 && !(nei & DT_EXT_LINK) && nei > h.polyCount)
         return "a tile's polygon points past its neighbours";
+      // An edge on the tile's border names one of the eight sides and nothing else.
+      if ((nei & DT_EXT_LINK) && (nei & ~(DT_EXT_LINK | 0x7)) != 0)
+        return "a tile's polygon names a border side that does not exist";
+    }
+  }
+  // An inner edge is shared: the neighbour is another polygon whose edge joins
+  // the same two corners and names this one back. Walks along the mesh (a ray,
+  // a path) would otherwise circle for ever.
+  auto polyAt = [&](int i) {
+    dtPoly poly;
+    std::memcpy(&poly, p + sizeof(dtPoly) * i, sizeof(poly));
+    return poly;
+  };
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly poly = polyAt(i);
+    for (int j = 0; j < poly.vertCount; ++j) {
+      const unsigned short nei = poly.neis[j];
+      if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+      const int other = nei - 1;
+      if (other == i) return "a tile's polygon is its own neighbour";
+      const dtPoly next = polyAt(other);
+      const unsigned short a = poly.verts[j], b = poly.verts[(j + 1) % poly.vertCount];
+      bool back = false;
+      for (int k = 0; k < next.vertCount && !back; ++k) {
+        back = next.verts[k] == b && next.verts[(k + 1) % next.vertCount] == a &&
+               next.neis[k] == i + 1;
+      }
+      if (!back) return "a tile's polygons disagree about the edge they share";
     }
   }
   const uint8_t* dm = data + detailAt;
