@@ -16,7 +16,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_content fuzz_driver fuzz_store fuzz_navcache)
 jobs="${FUZZ_BUILD_JOBS:-6}"
 
-scripts/deps.sh clang libclang-rt-dev
+scripts/deps.sh clang libclang-rt-dev libclang-rt-14-dev
 build=build/fuzz
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
