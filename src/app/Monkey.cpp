@@ -8,6 +8,7 @@
 #include "app/GameSession.h"
 #include "app/Hierarchy.h"
 #include "level/BaseUI.h"
+#include "level/CombatFeedback.h"
 #include "menus/MainMenuTutorial.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -103,7 +104,10 @@ std::string Monkey::check() {
              " unlocked, outside 0.." + std::to_string(count - 1);
   }
   const float scale = eng.timeScale();
-  if (scale != 0.0f && scale != 1.0f) return "the time scale is " + number(scale);
+  // Besides frozen and running, only a kill's or a death's beat of slow motion.
+  const auto* beat = eng.findObjectOfType<CombatFeedback>();
+  const bool slowMotion = beat && beat->slowing() && scale == beat->slowMotionScale;
+  if (scale != 0.0f && scale != 1.0f && !slowMotion) return "the time scale is " + number(scale);
   json state = driver_.execute("state");
   if (!state.value("ok", false)) return "the driver did not answer \"state\": " + state.dump();
   return {};
