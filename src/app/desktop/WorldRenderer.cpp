@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "app/desktop/EffectsRenderer.h"
@@ -334,12 +335,36 @@ WorldRenderer::~WorldRenderer() {
   for (GLuint p : programs_) glDeleteProgram(p);
 }
 
+const char* WorldRenderer::partName(int part) {
+  static constexpr const char* kNames[kPartCount] = {"gather",  "shadow", "clear", "opaque",
+                                                     "terrain", "grass",  "water", "sky",
+                                                     "blended", "effects"};
+  return part >= 0 && part < kPartCount ? kNames[part] : "?";
+}
+
+void WorldRenderer::endPart(Part p) {
+  if (!timeParts_) return;
+  glFinish();
+  const double now =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  partMs_[p] += now - partClock_;
+  partClock_ = now;
+}
+
 Vec3 WorldRenderer::sunDirection() {
   return kSunDir;
 }
 
 bool WorldRenderer::init(std::string& error, look::Quality quality) {
   quality_ = quality;
+  if (const char* t = std::getenv("SAVANNA_PASS_TIMES")) timeParts_ = *t && *t != '0';
+  if (const char* skip = std::getenv("SAVANNA_SKIP_PASSES")) {
+    const std::string list = std::string(",") + skip + ",";
+    for (int part = 0; part < kPartCount; ++part)
+      if (list.find(std::string(",") + partName(part) + ",") != std::string::npos)
+        skip_ |= 1u << part;
+  }
   preset_ = look::presetFor(quality);
   effects_.particles().setBudget(preset_.particleBudget);
   const std::string taps =
@@ -922,6 +947,12 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   lastInstances_ = 0;
   lastDrawCalls_ = 0;
   stats_.clear();
+  if (timeParts_) {
+    glFinish();
+    partClock_ = std::chrono::duration<double, std::milli>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+  }
   float dt = static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
   lastTime_ = time;
   time_ = static_cast<float>(std::fmod(time, 10000.0));
@@ -1087,6 +1118,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   target_ = &props_;
   addGrass(eng, eye, forward);
   addClouds(eye);
+  endPart(kPartGather);
 
   // The sun's shadow map covers the part of the view near the camera: a
   // square around a point ahead of it, snapped to whole texels so edges do
@@ -1109,9 +1141,10 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     Mat4 lvp = lproj * lview;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    renderShadowMap(lvp, Frustum::of(lvp));
+    if (!skipping(kPartShadow)) renderShadowMap(lvp, Frustum::of(lvp));
     // Let the rasteriser start on the shadow map while the view is recorded.
     glFlush();
+    endPart(kPartShadow);
   }
 
   glViewport(0, 0, width, height);
@@ -1125,23 +1158,34 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+  endPart(kPartClear);
 
   useProgram(kLit);
   // Near things first, so the terrain behind them fails the depth test.
-  drawCreatures(false, frustum);
-  flush(props_, frustum, look::Pass::Props);
-  terrain_->draw(eng, frustum, eye, preset_.terrainDetailRange, stats_);
-  lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
+  if (!skipping(kPartOpaque)) {
+    drawCreatures(false, frustum);
+    flush(props_, frustum, look::Pass::Props);
+  }
+  endPart(kPartOpaque);
+  if (!skipping(kPartTerrain)) {
+    terrain_->draw(eng, frustum, eye, preset_.terrainDetailRange, stats_);
+    lastDrawCalls_ +=
+        static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
+  }
+  endPart(kPartTerrain);
   glDisable(GL_CULL_FACE);
   if (!grass_.of[kTuft].empty()) {
     useProgram(kGrass);
+    if (skipping(kPartGrass)) grass_.clear();
     flush(grass_, frustum, look::Pass::Grass);
   }
+  endPart(kPartGrass);
   glEnable(GL_CULL_FACE);
   // Water and shore rims sit just above the ground.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -1);
   useProgram(kWater);
+  if (skipping(kPartWater)) water_.clear();
   flush(water_, frustum, look::Pass::Water);
   useProgram(kUnlit);
   glUniform2f(glGetUniformLocation(programs_[kUnlit], "uFog"), 60.0f, 250.0f);
@@ -1149,15 +1193,20 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     // Shore rims are unlit but fogged; clouds are far past the fog.
     Batch clouds;
     clouds.of[kClump].swap(unlit_.of[kClump]);
+    if (skipping(kPartWater)) unlit_.clear();
     flush(unlit_, frustum, look::Pass::Water);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    endPart(kPartWater);
     glUniform2f(glGetUniformLocation(programs_[kUnlit], "uFog"), 1000.0f, 2000.0f);
+    if (skipping(kPartSky)) clouds.clear();
     flush(clouds, Frustum::of(proj * view), look::Pass::Sky);
   }
-  drawSky();
+  if (!skipping(kPartSky)) drawSky();
+  endPart(kPartSky);
 
   // Blended over the ground, no depth writes: blob shadows and scorch marks.
   useProgram(kUnlit);
+  if (skipping(kPartBlended)) blobs_.clear();
   if (!blobs_.of[kDisc].empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1169,9 +1218,14 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  endPart(kPartBlended);
   glDisable(GL_CULL_FACE);
-  fx_->draw(effects_.particles(), viewProj_, eye, right, up, stats_);
-  lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
+  if (!skipping(kPartEffects)) {
+    fx_->draw(effects_.particles(), viewProj_, eye, right, up, stats_);
+    lastDrawCalls_ +=
+        static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
+  }
+  endPart(kPartEffects);
   props_.clear();
   creatures_.clear();
   glBindVertexArray(0);

@@ -57,6 +57,28 @@ class WorldRenderer {
   [[nodiscard]] look::Quality quality() const { return quality_; }
   [[nodiscard]] look::FightEffects& effects() { return effects_; }
 
+  // Where a frame's time goes, for finding what to make cheaper: with
+  // SAVANNA_PASS_TIMES set, the GL queue is finished after each part of the
+  // frame and the wall time of each part added up here; SAVANNA_SKIP_PASSES
+  // (a comma list of part names) leaves parts out.
+  enum Part {
+    kPartGather,
+    kPartShadow,
+    kPartClear,
+    kPartOpaque,
+    kPartTerrain,
+    kPartGrass,
+    kPartWater,
+    kPartSky,
+    kPartBlended,
+    kPartEffects,
+    kPartCount
+  };
+  [[nodiscard]] static const char* partName(int part);
+  [[nodiscard]] bool timingParts() const { return timeParts_; }
+  [[nodiscard]] bool skipping(Part p) const { return (skip_ >> p) & 1u; }
+  [[nodiscard]] const double* partMs() const { return partMs_; }
+
   // The camera's view-projection of the last frame, and the sun's direction
   // (toward the sun), for tests that look for what should be on screen.
   [[nodiscard]] const Mat4& lastViewProj() const { return viewProj_; }
@@ -110,6 +132,8 @@ class WorldRenderer {
   void setCommonUniforms(Program p);
   void renderShadowMap(const Mat4& lightViewProj, const Frustum& lightFrustum);
   void setupShadowMap();
+  // Closes the part of the frame that ran since the last call.
+  void endPart(Part p);
 
   GLuint programs_[kProgramCount] = {};
   GLuint instanceVbo_ = 0;
@@ -132,6 +156,10 @@ class WorldRenderer {
   size_t lastInstances_ = 0;
   int lastDrawCalls_ = 0;
   look::FrameStats stats_;
+  bool timeParts_ = false;
+  uint32_t skip_ = 0;
+  double partMs_[kPartCount] = {};
+  double partClock_ = 0;
 };
 
 }  // namespace savanna::desktop
