@@ -1,16 +1,17 @@
 // Draws the engine's retained UI tree (every root canvas by sort order, each
 // object's images, texts, buttons, sliders and scroll bars in its rect) and
 // the kits' overlays (on-screen sticks and buttons) with Dear ImGui draw
-// lists, scaled from canvas units to the window's pixels. Text uses DejaVu
+// lists, scaled from canvas units to the window's pixels, and puts the lists
+// on screen itself. Text uses DejaVu
 // Sans baked at a ladder of sizes, so it stays sharp at every size asked for.
 #pragma once
 
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
-
-struct ImFont;
-struct ImDrawList;
-struct ImGuiContext;
 
 namespace engine {
 class Canvas;
@@ -50,6 +51,8 @@ class UiRenderer {
   void drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Object& o, int height,
                 ImDrawList* dl);
   [[nodiscard]] ImFont* font(float pixels, bool bold) const;
+  bool initGl(std::string& error);
+  void render(ImDrawData* data, int width, int height);
 
   ImGuiContext* context_ = nullptr;
   std::vector<FontSize> fonts_;
@@ -59,6 +62,19 @@ class UiRenderer {
   double lastTriangles_ = 0, lastDraws_ = 0;
   // The sticks drawn this frame with their picture.
   std::vector<const engine::StickWidget*> sticksDrawn_;
+  GLuint solid_ = 0, textured_ = 0, atlas_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+  ImVec2 white_;
+  // Runs of triangles in the lists' order, each of one kind: opaque solid,
+  // blended solid, or sampling the atlas (text and textured lines).
+  enum class RunKind { Opaque, Blended, Textured };
+  struct Run {
+    RunKind kind;
+    ImVec4 clip;
+    size_t first, count;  // into indices_
+  };
+  std::vector<ImDrawVert> vertices_;
+  std::vector<uint32_t> indices_;
+  std::vector<Run> runs_;
 };
 
 // The DejaVu Sans file (regular or bold) found on this system, or "".
