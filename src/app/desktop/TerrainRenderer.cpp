@@ -138,14 +138,12 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
         glGenBuffers(1, &lod.vbo);
         glGenBuffers(1, &lod.ibo);
         glBindVertexArray(lod.vao);
+        std::vector<float> flat;
+        flatFaces(v, idx, flat);
         glBindBuffer(GL_ARRAY_BUFFER, lod.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<void*>(3 * sizeof(float)));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(float)),
+                     flat.data(), GL_STATIC_DRAW);
+        bindMeshAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),

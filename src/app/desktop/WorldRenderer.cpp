@@ -31,9 +31,13 @@ using engine::Vec3;
 namespace {
 
 // One vertex stage for every mesh program; the variants differ by defines.
+// Faces are flat, so their light is worked out here, once per face (the
+// face's last corner carries its normal and the light is read flat across
+// it); only the shadow and the water's ripples are looked up per pixel.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aColor;
+layout(location = 7) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
@@ -42,17 +46,28 @@ layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uTime;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec2 uFog;
 out vec3 vWorld;
 out vec4 vColor;
 out vec3 vShadow;
+out float vFog;
+flat out vec3 vSun;      // the sun's light on this face, before its shadow
+flat out vec3 vAmbient;  // the sky's and the bounce's
 void main() {
-  vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
 #ifdef GRASS
   // Blades bend with the wind, more toward their tips.
   float h = aPos.y;
   w.x += sin(uTime * 1.9 + w.x * 0.8 + w.z * 0.5) * 0.09 * h;
   w.z += cos(uTime * 1.4 + w.z * 0.7) * 0.06 * h;
 #endif
+  gl_Position = uViewProj * w;
+#ifndef DEPTH
   vWorld = w.xyz;
   vColor = vec4(aColor, 1.0) * iTint;
 #if SHADOW_TAPS > 0
@@ -60,22 +75,38 @@ void main() {
 #else
   vShadow = vec3(0.0);
 #endif
-  gl_Position = uViewProj * w;
+  vec3 toEye = uEye - w.xyz;
+  float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  vFog = f * f;
+  // The normal through the model's inverse transpose (its cofactors, up to scale).
+  mat3 a = mat3(m);
+  vec3 n = normalize(cross(a[1], a[2]) * aNormal.x + cross(a[2], a[0]) * aNormal.y +
+                     cross(a[0], a[1]) * aNormal.z);
+  // Lit on the side the eye sees.
+  if (dot(n, toEye) < 0.0) n = -n;
+#ifdef GRASS
+  // Blades catch the light as the tuft does, not as each thin face would.
+  n = normalize(n * 0.35 + vec3(0.0, 1.0, 0.0));
+#endif
+  vSun = uSunColor * (max(dot(n, uSunDir), 0.0) * 0.8);
+  vAmbient = uSkyColor * ((0.5 + 0.5 * n.y) * 0.35) + vec3(0.18);
+#endif
 }
 )";
 
-// Flat shading from screen-space derivatives: one normal per face, no normal
-// attribute needed, valid in both desktop GL and GLES 3.0.
+// Outside the shadow map the texture's border (the far depth) leaves the
+// ground lit.
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec4 vColor;
 in vec3 vShadow;
+in float vFog;
+flat in vec3 vSun;
+flat in vec3 vAmbient;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform float uTime;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
@@ -84,9 +115,7 @@ float sunlight() {
 #if SHADOW_TAPS == 0
   return 1.0;
 #else
-  vec3 s = vShadow;
-  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  s.z -= 0.0012;
+  vec3 s = vec3(vShadow.xy, min(vShadow.z - 0.0012, 1.0));
 #if SHADOW_TAPS == 1
   return texture(uShadowMap, s);
 #else
@@ -100,15 +129,13 @@ float sunlight() {
 #endif
 }
 void main() {
-  vec3 toEye = uEye - vWorld;
   vec3 c = vColor.rgb;
-#ifndef UNLIT
-#ifdef WATER
+#if defined(WATER)
   // Small moving ripples tilt the surface; the sky shows more at grazing angles.
   vec3 n = normalize(vec3(sin(vWorld.x * 1.7 + uTime * 1.3) * 0.05 +
                               sin(vWorld.z * 2.3 + uTime * 0.9) * 0.04,
                           1.0, cos(vWorld.z * 1.9 + uTime * 1.1) * 0.05));
-  vec3 v = normalize(toEye);
+  vec3 v = normalize(uEye - vWorld);
   float f = 1.0 - max(v.y, 0.0);
   f *= f;
   float lit = sunlight();
@@ -120,20 +147,10 @@ void main() {
   spec *= spec;
   spec *= spec;
   c += uSunColor * spec * 0.7 * lit;
-#else
-  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-  if (dot(n, toEye) < 0.0) n = -n;
-#ifdef GRASS
-  // Blades catch the light as the tuft does, not as each thin face would.
-  n = normalize(n * 0.35 + vec3(0.0, 1.0, 0.0));
+#elif !defined(UNLIT)
+  c *= vAmbient + vSun * sunlight();
 #endif
-  float diffuse = max(dot(n, uSunDir), 0.0) * sunlight();
-  float sky = 0.5 + 0.5 * n.y;
-  c *= uSunColor * diffuse * 0.8 + uSkyColor * sky * 0.35 + vec3(0.18);
-#endif
-#endif
-  float f2 = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, f2 * f2), vColor.a);
+  fragColor = vec4(mix(c, uFogColor, vFog), vColor.a);
 }
 )";
 
@@ -371,9 +388,9 @@ bool WorldRenderer::init(std::string& error, look::Quality quality) {
       "#define SHADOW_TAPS " +
       std::to_string(preset_.shadowMapSize ? preset_.shadowTaps * preset_.shadowTaps : 0) + "\n";
   const std::string noShadow = "#define SHADOW_TAPS 0\n";
-  const std::string defines[kProgramCount] = {taps, taps + "#define GRASS\n",
-                                              taps + "#define WATER\n",
-                                              noShadow + "#define UNLIT\n", noShadow};
+  const std::string defines[kProgramCount] = {
+      taps, taps + "#define GRASS\n", taps + "#define WATER\n", noShadow + "#define UNLIT\n",
+      noShadow + "#define DEPTH\n"};
   for (int p = 0; p < kProgramCount; ++p) {
     std::string vs = defines[p] + kMeshVertex;
     std::string fs = p == kDepth ? std::string(kDepthFragment) : defines[p] + kMeshFragment;
@@ -430,8 +447,10 @@ void WorldRenderer::setupShadowMap() {
                0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float far[4] = {1, 1, 1, 1};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &shadowFbo_);
@@ -444,20 +463,19 @@ void WorldRenderer::setupShadowMap() {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& vertices,
-                             const std::vector<uint32_t>& indices) {
+void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& corners,
+                             const std::vector<uint32_t>& triangles) {
   glGenVertexArrays(1, &mesh.vao);
   glGenBuffers(1, &mesh.vbo);
   glGenBuffers(1, &mesh.ibo);
   glBindVertexArray(mesh.vao);
+  std::vector<uint32_t> indices = triangles;
+  std::vector<float> vertices;
+  flatFaces(corners, indices, vertices);
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                        reinterpret_cast<void*>(3 * sizeof(float)));
+  bindMeshAttributes();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
