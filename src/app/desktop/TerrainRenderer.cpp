@@ -86,7 +86,7 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
       chunk.lo = origin + Vec3{static_cast<float>(c0) * sx, cmin - 1, static_cast<float>(r0) * sz};
       chunk.hi = origin + Vec3{static_cast<float>(c1) * sx, cmax, static_cast<float>(r1) * sz};
       for (int l = 0; l < kLods; ++l) {
-        const int step = 1 << l;  // 1, 2, 4
+        const int step = 1 << l;  // 1, 2, 4, 8
         const std::vector<int> xs = samples(c0, c1, step), zs = samples(r0, r1, step);
         const auto nx = static_cast<uint32_t>(xs.size()), nz = static_cast<uint32_t>(zs.size());
         std::vector<float> v;
@@ -156,9 +156,10 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
     }
 }
 
-void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye, float detailRange,
-                           look::FrameStats& stats) {
-  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
+void TerrainRenderer::draw(const Fields& fields, const Frustum& frustum, Vec3 eye,
+                           float detailRange, look::FrameStats& stats, const Frustum* shadowed,
+                           bool inside) {
+  for (auto* hf : fields) {
     if (hf->columns() < 2 || hf->rows() < 2) continue;
     Field& f = fields_[hf->object().id()];
     const Vec3 at = hf->object().transform().position();
@@ -168,6 +169,19 @@ void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye
       build(f, *hf);
       f.version = version;
     }
+    near_.clear();
+    for (const Chunk& c : f.chunks) {
+      if (!frustum.boxVisible(c.lo, c.hi)) continue;
+      if (shadowed && shadowed->boxVisible(c.lo, c.hi) != inside) continue;
+      Vec3 mid = (c.lo + c.hi) * 0.5f;
+      float dx = std::max(0.0f, std::abs(eye.x - mid.x) - (c.hi.x - c.lo.x) * 0.5f);
+      float dz = std::max(0.0f, std::abs(eye.z - mid.z) - (c.hi.z - c.lo.z) * 0.5f);
+      near_.push_back({std::sqrt(dx * dx + dz * dz), &c});
+    }
+    if (near_.empty()) continue;
+    // Nearest first, so hills hide what lies behind them before it is shaded.
+    std::sort(near_.begin(), near_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     // One instance: the chunks are built in the heightfield's frame.
     GLfloat inst[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
     inst[12] = at.x;
@@ -175,14 +189,11 @@ void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye
     inst[14] = at.z;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof inst, inst, GL_STREAM_DRAW);
-    for (const Chunk& c : f.chunks) {
-      if (!frustum.boxVisible(c.lo, c.hi)) continue;
-      Vec3 mid = (c.lo + c.hi) * 0.5f;
-      float dx = std::max(0.0f, std::abs(eye.x - mid.x) - (c.hi.x - c.lo.x) * 0.5f);
-      float dz = std::max(0.0f, std::abs(eye.z - mid.z) - (c.hi.z - c.lo.z) * 0.5f);
-      float d = std::sqrt(dx * dx + dz * dz);
-      int l = d < detailRange ? 0 : d < detailRange * 2.2f ? 1 : 2;
-      const Lod& lod = c.lods[static_cast<size_t>(l)];
+    for (const auto& [d, c] : near_) {
+      // Cells that stay a few pixels tall on screen: a far cell is seen
+      // nearly edge on, so many small ones cost much and show nothing more.
+      int l = d < detailRange ? 0 : d < detailRange * 2.5f ? 1 : d < detailRange * 5 ? 2 : 3;
+      const Lod& lod = c->lods[static_cast<size_t>(l)];
       glBindVertexArray(lod.vao);
       glDrawElementsInstanced(GL_TRIANGLES, lod.indexCount, GL_UNSIGNED_INT, nullptr, 1);
       stats.add(look::Pass::Terrain, lod.indexCount / 3);
@@ -191,8 +202,8 @@ void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye
   glBindVertexArray(0);
 }
 
-float TerrainRenderer::heightAt(engine::Engine& eng, float x, float z, float fallback) {
-  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
+float TerrainRenderer::heightAt(const Fields& fields, float x, float z, float fallback) {
+  for (auto* hf : fields) {
     const Vec3 o = hf->object().transform().position();
     float fx = (x - o.x) / hf->spacingX(), fz = (z - o.z) / hf->spacingZ();
     if (fx < 0 || fz < 0 || fx > static_cast<float>(hf->columns() - 1) ||

@@ -388,9 +388,12 @@ bool WorldRenderer::init(std::string& error, look::Quality quality) {
       "#define SHADOW_TAPS " +
       std::to_string(preset_.shadowMapSize ? preset_.shadowTaps * preset_.shadowTaps : 0) + "\n";
   const std::string noShadow = "#define SHADOW_TAPS 0\n";
-  const std::string defines[kProgramCount] = {
-      taps, taps + "#define GRASS\n", taps + "#define WATER\n", noShadow + "#define UNLIT\n",
-      noShadow + "#define DEPTH\n"};
+  const std::string defines[kProgramCount] = {taps,
+                                              taps + "#define GRASS\n",
+                                              taps + "#define WATER\n",
+                                              noShadow + "#define UNLIT\n",
+                                              noShadow + "#define DEPTH\n",
+                                              noShadow};
   for (int p = 0; p < kProgramCount; ++p) {
     std::string vs = defines[p] + kMeshVertex;
     std::string fs = p == kDepth ? std::string(kDepthFragment) : defines[p] + kMeshFragment;
@@ -488,23 +491,35 @@ void WorldRenderer::add(Prim p, const Mat4& model, Color c) {
   target_->of[p].push_back({model, {c.r, c.g, c.b, c.a}});
 }
 
+bool WorldRenderer::inside(const Instance& in, const Mesh& mesh, const Frustum& frustum) {
+  const auto& m = in.model.m;
+  Vec3 c{m[0] * mesh.centre.x + m[4] * mesh.centre.y + m[8] * mesh.centre.z + m[12],
+         m[1] * mesh.centre.x + m[5] * mesh.centre.y + m[9] * mesh.centre.z + m[13],
+         m[2] * mesh.centre.x + m[6] * mesh.centre.y + m[10] * mesh.centre.z + m[14]};
+  float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+  float sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6];
+  float sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+  return frustum.sphereVisible(c, mesh.radius * std::sqrt(std::max({sx, sy, sz})));
+}
+
+void WorldRenderer::splitOff(Batch& batch, Batch& outside, const Frustum& region) {
+  for (int p = 0; p < kPrimCount; ++p) {
+    auto& list = batch.of[p];
+    auto keep = std::partition(list.begin(), list.end(),
+                               [&](const Instance& in) { return inside(in, prims_[p], region); });
+    outside.of[p].assign(keep, list.end());
+    list.erase(keep, list.end());
+  }
+}
+
 void WorldRenderer::flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep) {
   for (int p = 0; p < kPrimCount; ++p) {
     auto& list = batch.of[p];
     if (list.empty()) continue;
     const Mesh& mesh = prims_[p];
     visible_.clear();
-    for (const Instance& in : list) {
-      const auto& m = in.model.m;
-      Vec3 c{m[0] * mesh.centre.x + m[4] * mesh.centre.y + m[8] * mesh.centre.z + m[12],
-             m[1] * mesh.centre.x + m[5] * mesh.centre.y + m[9] * mesh.centre.z + m[13],
-             m[2] * mesh.centre.x + m[6] * mesh.centre.y + m[10] * mesh.centre.z + m[14]};
-      float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-      float sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6];
-      float sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
-      float r = mesh.radius * std::sqrt(std::max({sx, sy, sz}));
-      if (frustum.sphereVisible(c, r)) visible_.push_back(in);
-    }
+    for (const Instance& in : list)
+      if (inside(in, mesh, frustum)) visible_.push_back(in);
     if (!keep) list.clear();
     if (visible_.empty()) continue;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -565,7 +580,7 @@ void WorldRenderer::renderShadowMap(const Mat4& lightViewProj, const Frustum& li
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void WorldRenderer::addGrass(engine::Engine& eng, Vec3 eye, Vec3 forward) {
+void WorldRenderer::addGrass(Vec3 eye, Vec3 forward) {
   if (preset_.grassTufts <= 0) return;
   // Tufts sit on a world-anchored grid (so they stay put as the camera moves),
   // in the half of the circle around the camera that it faces.
@@ -589,7 +604,7 @@ void WorldRenderer::addGrass(engine::Engine& eng, Vec3 eye, Vec3 forward) {
         Vec3 to{x - eye.x, 0, z - eye.z};
         if (to.sqrLength() > radius * radius) continue;
         if (ring > 2 && engine::dot(to, f) < -1.0f) continue;
-        float y = TerrainRenderer::heightAt(eng, x, z, -1e9f);
+        float y = TerrainRenderer::heightAt(fields_, x, z, -1e9f);
         if (y < -1e8f) continue;
         float s = 0.35f + 0.35f * hashNoise(gz, gx);
         add(kTuft,
@@ -895,6 +910,7 @@ void WorldRenderer::warmUp() {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
   one(kLit, kBox, false, true);
+  one(kLitFar, kBox, false, true);
   one(kGrass, kTuft, false, false);
   one(kWater, kDisc, false, true);
   one(kUnlit, kDisc, false, true);
@@ -1008,6 +1024,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   }
 
   // Gather everything first: the shadow map and the view draw the same lists.
+  fields_ = eng.findObjectsOfType<engine::HeightfieldCollider>();
   const uint64_t frame = eng.frameCount();
   effects_.update(eng, dt);
   std::unordered_set<uint64_t> drawn;
@@ -1128,13 +1145,13 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     add(kSphere, Mat4::trs(g, Quat::identity(), {0.16f, 0.2f, 0.16f}), hexColor(0x3E4A2A));
   target_ = &blobs_;
   for (const look::Scorch& s : effects_.particles().scorches()) {
-    float y = TerrainRenderer::heightAt(eng, s.at.x, s.at.z, s.at.y);
+    float y = TerrainRenderer::heightAt(fields_, s.at.x, s.at.z, s.at.y);
     add(kDisc,
         Mat4::trs({s.at.x, y + 0.05f, s.at.z}, Quat::identity(), {s.radius * 2, 1, s.radius * 2}),
         {0.08f, 0.06f, 0.04f, s.opacity()});
   }
   target_ = &props_;
-  addGrass(eng, eye, forward);
+  addGrass(eye, forward);
   addClouds(eye);
   endPart(kPartGather);
 
@@ -1159,6 +1176,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     Mat4 lvp = lproj * lview;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    lightViewProj_ = lvp;
     if (!skipping(kPartShadow)) renderShadowMap(lvp, Frustum::of(lvp));
     // Let the rasteriser start on the shadow map while the view is recorded.
     glFlush();
@@ -1179,14 +1197,30 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   endPart(kPartClear);
 
   useProgram(kLit);
+  // What lies wholly outside the shadow map needs no shadow lookups.
+  const bool shadowed = preset_.shadowMapSize > 0;
+  const Frustum lightFrustum = Frustum::of(lightViewProj_);
   // Near things first, so the terrain behind them fails the depth test.
   if (!skipping(kPartOpaque)) {
     drawCreatures(false, frustum);
+    if (shadowed) splitOff(props_, unshadowed_, lightFrustum);
     flush(props_, frustum, look::Pass::Props);
+    if (shadowed) {
+      useProgram(kLitFar);
+      flush(unshadowed_, frustum, look::Pass::Props);
+    }
   }
+  unshadowed_.clear();
   endPart(kPartOpaque);
   if (!skipping(kPartTerrain)) {
-    terrain_->draw(eng, frustum, eye, preset_.terrainDetailRange, stats_);
+    if (shadowed) useProgram(kLit);
+    terrain_->draw(fields_, frustum, eye, preset_.terrainDetailRange, stats_,
+                   shadowed ? &lightFrustum : nullptr, true);
+    if (shadowed) {
+      useProgram(kLitFar);
+      terrain_->draw(fields_, frustum, eye, preset_.terrainDetailRange, stats_, &lightFrustum,
+                     false);
+    }
     lastDrawCalls_ +=
         static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
   }

@@ -21,6 +21,7 @@
 
 namespace engine {
 class Engine;
+class HeightfieldCollider;
 class Object;
 }  // namespace engine
 
@@ -103,7 +104,8 @@ class WorldRenderer {
       for (auto& v : of) v.clear();
     }
   };
-  enum Program { kLit, kGrass, kWater, kUnlit, kDepth, kProgramCount };
+  // kLitFar: lit, for what lies outside the shadow map.
+  enum Program { kLit, kGrass, kWater, kUnlit, kDepth, kLitFar, kProgramCount };
   struct Motion {
     engine::Vec3 last;
     float speed = 0;
@@ -123,8 +125,11 @@ class WorldRenderer {
   void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
                    bool attacking, float dt, uint64_t frame);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
-  void addGrass(engine::Engine& eng, engine::Vec3 eye, engine::Vec3 forward);
+  void addGrass(engine::Vec3 eye, engine::Vec3 forward);
   void addClouds(engine::Vec3 eye);
+  [[nodiscard]] static bool inside(const Instance& in, const Mesh& mesh, const Frustum& frustum);
+  // Moves the instances of `batch` wholly outside `region` into `outside`.
+  void splitOff(Batch& batch, Batch& outside, const Frustum& region);
   // Draws a batch's instances inside `frustum` with the bound program.
   void flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep = false);
   // The creatures and player characters, into the shadow map or the view.
@@ -140,10 +145,11 @@ class WorldRenderer {
   GLuint instanceVbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   Mesh prims_[kPrimCount];
-  Batch props_, creatures_, grass_, water_, unlit_, blobs_;
+  Batch props_, creatures_, grass_, water_, unlit_, blobs_, unshadowed_;
   Batch* target_ = &props_;
   std::unordered_map<uint64_t, Motion> motion_;
   std::unique_ptr<TerrainRenderer> terrain_;
+  std::vector<engine::HeightfieldCollider*> fields_;  // this frame's
   std::unique_ptr<SkyRenderer> sky_;
   std::unique_ptr<EffectsRenderer> fx_;
   look::FightEffects effects_;

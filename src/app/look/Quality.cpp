@@ -7,7 +7,7 @@ QualityPreset presetFor(Quality q) {
   switch (q) {
     case Quality::Low:
       p.particleBudget = 256;
-      p.terrainDetailRange = 40;
+      p.terrainDetailRange = 16;
       break;
     case Quality::Medium:
       p.shadowMapSize = 768;
@@ -17,7 +17,7 @@ QualityPreset presetFor(Quality q) {
       p.grassRadius = 14;
       p.particleBudget = 768;
       p.clouds = true;
-      p.terrainDetailRange = 60;
+      p.terrainDetailRange = 20;
       break;
     case Quality::High:
       p.shadowMapSize = 1024;
@@ -27,7 +27,7 @@ QualityPreset presetFor(Quality q) {
       p.grassRadius = 18;
       p.particleBudget = 1536;
       p.clouds = true;
-      p.terrainDetailRange = 80;
+      p.terrainDetailRange = 24;
       break;
   }
   return p;
