@@ -1176,16 +1176,23 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     Mat4 lvp = lproj * lview;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    lightViewProj_ = lvp;
-    if (!skipping(kPartShadow)) renderShadowMap(lvp, Frustum::of(lvp));
-    // Let the rasteriser start on the shadow map while the view is recorded.
-    glFlush();
+    // A lighter preset keeps the map (and the view it was drawn from) for a
+    // frame or more: shadows then trail moving things by as much.
+    if (shadowAge_ == 0 || shadowAge_ >= preset_.shadowEvery) {
+      lightViewProj_ = lvp;
+      if (!skipping(kPartShadow)) renderShadowMap(lvp, Frustum::of(lvp));
+      shadowAge_ = 0;
+      // Let the rasteriser start on the shadow map while the view is recorded.
+      glFlush();
+    }
+    ++shadowAge_;
     endPart(kPartShadow);
   }
 
   glViewport(0, 0, width, height);
   glClearColor(kFog.r, kFog.g, kFog.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Every pixel is either drawn or filled by the sky, so only depth is cleared.
+  glClear(skipping(kPartSky) ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);

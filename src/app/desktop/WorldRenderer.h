@@ -157,6 +157,7 @@ class WorldRenderer {
   look::Quality quality_ = look::Quality::High;
   std::vector<Instance> visible_;
   Mat4 viewProj_, lightViewProj_;
+  int shadowAge_ = 0;  // frames since the shadow map was drawn; 0 before it ever was
   engine::Vec3 eye_;
   double lastTime_ = 0;
   float time_ = 0;

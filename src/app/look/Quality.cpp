@@ -13,6 +13,7 @@ QualityPreset presetFor(Quality q) {
       p.shadowMapSize = 768;
       p.shadowTaps = 1;
       p.shadowRange = 40;
+      p.shadowEvery = 2;
       p.grassTufts = 250;
       p.grassRadius = 14;
       p.particleBudget = 768;

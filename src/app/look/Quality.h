@@ -15,6 +15,7 @@ struct QualityPreset {
   int shadowMapSize = 0;  // 0: blob shadows under creatures instead of a shadow map
   int shadowTaps = 1;     // PCF taps per side (1: a single hardware-filtered tap)
   float shadowRange = 0;  // metres of the view the shadow map covers
+  int shadowEvery = 1;    // the shadow map is drawn again every this many frames
   int grassTufts = 0;     // swaying tufts drawn around the camera
   float grassRadius = 0;
   size_t particleBudget = 0;
