@@ -596,6 +596,8 @@ DesktopResult Host::bench() {
   const double cpu0 = cpuSeconds(), main0 = mainThreadSeconds();
   double parts0[WorldRenderer::kPartCount];
   std::copy_n(world_->partMs(), WorldRenderer::kPartCount, parts0);
+  double pixels0[WorldRenderer::kPartCount];
+  std::copy_n(world_->partPixels(), WorldRenderer::kPartCount, pixels0);
   uiMs_ = swapMs_ = 0;
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
@@ -633,7 +635,12 @@ DesktopResult Host::bench() {
     std::printf("ms by part (finished after each):");
     for (int p = 0; p < WorldRenderer::kPartCount; ++p)
       std::printf("  %s %.2f", WorldRenderer::partName(p), (world_->partMs()[p] - parts0[p]) / n);
-    std::printf("  ui %.2f  present %.2f\n", uiMs_ / n, swapMs_ / n);
+    std::printf("  ui %.2f  present %.2f\nscreens of pixels by part:", uiMs_ / n, swapMs_ / n);
+    const double screen = static_cast<double>(drawW_) * static_cast<double>(drawH_);
+    for (int p = 0; p < WorldRenderer::kPartCount; ++p)
+      std::printf("  %s %.2f", WorldRenderer::partName(p),
+                  (world_->partPixels()[p] - pixels0[p]) / n / screen);
+    std::printf("\n");
   }
   std::fflush(stdout);
   return DesktopResult::Ok;

@@ -350,6 +350,7 @@ WorldRenderer::~WorldRenderer() {
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
   for (GLuint p : programs_) glDeleteProgram(p);
+  glDeleteQueries(1, &pixelQuery_);
 }
 
 const char* WorldRenderer::partName(int part) {
@@ -361,12 +362,17 @@ const char* WorldRenderer::partName(int part) {
 
 void WorldRenderer::endPart(Part p) {
   if (!timeParts_) return;
+  glEndQuery(GL_SAMPLES_PASSED);
   glFinish();
   const double now =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
   partMs_[p] += now - partClock_;
   partClock_ = now;
+  GLuint samples = 0;
+  glGetQueryObjectuiv(pixelQuery_, GL_QUERY_RESULT, &samples);
+  partPixels_[p] += samples;
+  glBeginQuery(GL_SAMPLES_PASSED, pixelQuery_);
 }
 
 Vec3 WorldRenderer::sunDirection() {
@@ -982,6 +988,8 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   lastDrawCalls_ = 0;
   stats_.clear();
   if (timeParts_) {
+    if (!pixelQuery_) glGenQueries(1, &pixelQuery_);
+    glBeginQuery(GL_SAMPLES_PASSED, pixelQuery_);
     glFinish();
     partClock_ = std::chrono::duration<double, std::milli>(
                      std::chrono::steady_clock::now().time_since_epoch())
@@ -1020,6 +1028,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawSky();
+    if (timeParts_) glEndQuery(GL_SAMPLES_PASSED);
     return;
   }
 
@@ -1285,6 +1294,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
   }
   endPart(kPartEffects);
+  if (timeParts_) glEndQuery(GL_SAMPLES_PASSED);
   props_.clear();
   creatures_.clear();
   glBindVertexArray(0);

@@ -79,6 +79,8 @@ class WorldRenderer {
   [[nodiscard]] bool timingParts() const { return timeParts_; }
   [[nodiscard]] bool skipping(Part p) const { return (skip_ >> p) & 1u; }
   [[nodiscard]] const double* partMs() const { return partMs_; }
+  // Pixels that passed the depth test in each part (while timing).
+  [[nodiscard]] const double* partPixels() const { return partPixels_; }
 
   // The camera's view-projection of the last frame, and the sun's direction
   // (toward the sun), for tests that look for what should be on screen.
@@ -167,6 +169,8 @@ class WorldRenderer {
   bool timeParts_ = false;
   uint32_t skip_ = 0;
   double partMs_[kPartCount] = {};
+  double partPixels_[kPartCount] = {};
+  GLuint pixelQuery_ = 0;
   double partClock_ = 0;
 };
 
