@@ -151,7 +151,7 @@ Mat4 Mat4::inverse() const {
 }
 
 void flatFaces(const std::vector<float>& in, std::vector<uint32_t>& indices,
-               std::vector<float>& out) {
+               std::vector<float>& out, bool faceColours) {
   const size_t count = in.size() / 6;
   out.clear();
   out.reserve(count * kMeshStride * 2);
@@ -168,22 +168,33 @@ void flatFaces(const std::vector<float>& in, std::vector<uint32_t>& indices,
     return engine::Vec3{out[k * kMeshStride + 6], out[k * kMeshStride + 7],
                         out[k * kMeshStride + 8]};
   };
+  auto colourOf = [&](uint32_t k) {
+    return engine::Vec3{out[k * kMeshStride + 3], out[k * kMeshStride + 4],
+                        out[k * kMeshStride + 5]};
+  };
+  // A colour a vertex already carries for its face, or was made with.
+  std::vector<engine::Vec3> made(count);
+  for (size_t i = 0; i < count; ++i) made[i] = colourOf(static_cast<uint32_t>(i));
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     uint32_t* tri = &indices[t];
     engine::Vec3 n = engine::cross(pos(tri[1]) - pos(tri[0]), pos(tri[2]) - pos(tri[0]));
     n = n.sqrLength() > 1e-20f ? n.normalized() : engine::Vec3::up();
+    const engine::Vec3 mean = (made[tri[0]] + made[tri[1]] + made[tri[2]]) * (1.0f / 3);
     // The corner to end on: a free one, or one already ending a face of this
     // normal; the last corner first, so most triangles keep their order.
     int pick = -1;
     for (int k = 2; k >= 0 && pick < 0; --k) {
       const uint32_t v = tri[k];
-      if (!taken[v] || engine::dot(normalOf(v), n) > 0.9999f) pick = k;
+      if (!taken[v] || (engine::dot(normalOf(v), n) > 0.9999f &&
+                        (!faceColours || (colourOf(v) - mean).sqrLength() < 1e-10f)))
+        pick = k;
     }
     if (pick < 0) {
       const auto copy = static_cast<uint32_t>(out.size() / kMeshStride);
       out.insert(out.end(), out.begin() + static_cast<std::ptrdiff_t>(tri[2] * kMeshStride),
                  out.begin() + static_cast<std::ptrdiff_t>(tri[2] * kMeshStride + kMeshStride));
       taken.push_back(false);
+      made.push_back(made[tri[2]]);
       tri[2] = copy;
       pick = 2;
     }
@@ -193,10 +204,15 @@ void flatFaces(const std::vector<float>& in, std::vector<uint32_t>& indices,
       pick = (pick + 1) % 3;
     }
     taken[tri[2]] = true;
-    float* dst = &out[tri[2] * kMeshStride + 6];
-    dst[0] = n.x;
-    dst[1] = n.y;
-    dst[2] = n.z;
+    float* dst = &out[tri[2] * kMeshStride];
+    dst[6] = n.x;
+    dst[7] = n.y;
+    dst[8] = n.z;
+    if (faceColours) {
+      dst[3] = mean.x;
+      dst[4] = mean.y;
+      dst[5] = mean.z;
+    }
   }
 }
 

@@ -54,9 +54,11 @@ constexpr int kMeshStride = 9;
 // triangles into that layout, giving every triangle a last corner of its own:
 // a vertex is shared by faces that agree on their normal and copied where
 // they do not. Lighting is then worked out once per face in the vertex stage
-// and read flat across it. Triangles keep their winding.
+// and read flat across it. Triangles keep their winding. With `faceColours`
+// the last corner also carries the mean of its face's colours, for meshes
+// coloured flat per face.
 void flatFaces(const std::vector<float>& in, std::vector<uint32_t>& indices,
-               std::vector<float>& out);
+               std::vector<float>& out, bool faceColours = false);
 // Those attributes (locations 0, 1 and 7) from the bound array buffer.
 void bindMeshAttributes();
 

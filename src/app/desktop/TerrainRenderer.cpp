@@ -139,7 +139,7 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
         glGenBuffers(1, &lod.ibo);
         glBindVertexArray(lod.vao);
         std::vector<float> flat;
-        flatFaces(v, idx, flat);
+        flatFaces(v, idx, flat, /*faceColours=*/true);
         glBindBuffer(GL_ARRAY_BUFFER, lod.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(float)),
                      flat.data(), GL_STATIC_DRAW);

@@ -52,7 +52,7 @@ uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec2 uFog;
 out vec3 vWorld;
-out vec4 vColor;
+COLOR_QUALIFIER out vec4 vColor;
 out vec3 vShadow;
 out float vFog;
 flat out vec3 vSun;      // the sun's light on this face, before its shadow
@@ -98,7 +98,7 @@ void main() {
 // ground lit.
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec4 vColor;
+COLOR_QUALIFIER in vec4 vColor;
 in vec3 vShadow;
 in float vFog;
 flat in vec3 vSun;
@@ -394,12 +394,16 @@ bool WorldRenderer::init(std::string& error, look::Quality quality) {
       "#define SHADOW_TAPS " +
       std::to_string(preset_.shadowMapSize ? preset_.shadowTaps * preset_.shadowTaps : 0) + "\n";
   const std::string noShadow = "#define SHADOW_TAPS 0\n";
-  const std::string defines[kProgramCount] = {taps,
-                                              taps + "#define GRASS\n",
-                                              taps + "#define WATER\n",
-                                              noShadow + "#define UNLIT\n",
-                                              noShadow + "#define DEPTH\n",
-                                              noShadow};
+  // Colours are flat per face, but for the grass's blades, which lighten
+  // toward their tips.
+  const std::string flat = "#define COLOR_QUALIFIER flat\n";
+  const std::string defines[kProgramCount] = {
+      flat + taps,
+      "#define COLOR_QUALIFIER\n" + taps + "#define GRASS\n",
+      flat + taps + "#define WATER\n",
+      flat + noShadow + "#define UNLIT\n",
+      flat + noShadow + "#define DEPTH\n",
+      flat + noShadow};
   for (int p = 0; p < kProgramCount; ++p) {
     std::string vs = defines[p] + kMeshVertex;
     std::string fs = p == kDepth ? std::string(kDepthFragment) : defines[p] + kMeshFragment;
@@ -440,7 +444,7 @@ bool WorldRenderer::init(std::string& error, look::Quality quality) {
         break;
     }
     if (p != kTuft) faceOutward(v, idx, inside);
-    makeMesh(prims_[p], v, idx);
+    makeMesh(prims_[p], v, idx, p != kTuft);
     if (p == kCylinder || p == kCone || p == kTuft) prims_[p].centre = {0, 0.5f, 0};
     if (p == kTuft) prims_[p].radius = 0.8f;
   }
@@ -473,14 +477,14 @@ void WorldRenderer::setupShadowMap() {
 }
 
 void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& corners,
-                             const std::vector<uint32_t>& triangles) {
+                             const std::vector<uint32_t>& triangles, bool faceColours) {
   glGenVertexArrays(1, &mesh.vao);
   glGenBuffers(1, &mesh.vbo);
   glGenBuffers(1, &mesh.ibo);
   glBindVertexArray(mesh.vao);
   std::vector<uint32_t> indices = triangles;
   std::vector<float> vertices;
-  flatFaces(corners, indices, vertices);
+  flatFaces(corners, indices, vertices, faceColours);
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                vertices.data(), GL_STATIC_DRAW);

@@ -122,7 +122,7 @@ class WorldRenderer {
 
   // From position and colour vertices (6 floats each) and their triangles.
   void makeMesh(Mesh& mesh, const std::vector<float>& corners,
-                const std::vector<uint32_t>& triangles);
+                const std::vector<uint32_t>& triangles, bool faceColours);
   void add(Prim p, const Mat4& model, engine::Color c);
   void addCreature(engine::Object& o, const Body& body, const engine::Vec3& feet, bool dead,
                    bool attacking, float dt, uint64_t frame);
