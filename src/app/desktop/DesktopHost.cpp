@@ -462,7 +462,6 @@ void Host::render() {
     glDeleteSync(fence_);
     fence_ = nullptr;
   }
-  world_->draw(eng, drawW_, drawH_, eng.realTime());
   std::string overlay;
   if (help_) overlay = kHelp;
   if (stats_) {
@@ -473,8 +472,15 @@ void Host::render() {
     overlay = overlay.empty() ? s.str() : overlay + "\n" + s.str();
   }
   float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
+  // The UI is laid out first: behind an opaque backdrop over the whole
+  // screen the world is not drawn at all.
+  if (!skipUi_) ui_->build(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
+  if (!skipUi_ && ui_->coversScreen())
+    world_->skip(eng.realTime());
+  else
+    world_->draw(eng, drawW_, drawH_, eng.realTime());
   auto u0 = std::chrono::steady_clock::now();
-  if (!skipUi_) ui_->draw(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
+  if (!skipUi_) ui_->present(drawW_, drawH_);
   if (world_->timingParts()) {
     glFinish();
     uiMs_ +=

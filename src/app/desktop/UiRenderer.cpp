@@ -342,6 +342,10 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
           if (img->spriteId() == "ui/dialog")
             dl->AddRectFilled({0, 0}, ImGui::GetIO().DisplaySize, toU32({0, 0, 0, 0.45f * fade}));
           dl->AddRectFilled(min, max, toU32(c), rounding);
+          const ImVec2 screen = ImGui::GetIO().DisplaySize;
+          if (c.a >= 0.998f && rounding == 0 && min.x <= 0 && min.y <= 0 && max.x >= screen.x &&
+              max.y >= screen.y)
+            coversScreen_ = true;
           // Panels, and large dark pictures that act as panels, carry the gold
           // edge of the game's frames; a backdrop filling the screen does not.
           const bool framed = img->spriteId() == "ui/panel" || img->spriteId() == "ui/dialog" ||
@@ -408,9 +412,10 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
   }
 }
 
-void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float py, bool pressed,
-                      const std::string& overlay) {
+void UiRenderer::build(engine::Engine& e, int width, int height, float px, float py, bool pressed,
+                       const std::string& overlay) {
   ImGui::SetCurrentContext(context_);
+  coversScreen_ = false;
   pointerX_ = px;
   pointerY_ = py;
   pressed_ = pressed;
@@ -480,10 +485,13 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
     dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
   }
   ImGui::Render();
-  ImDrawData* data = ImGui::GetDrawData();
-  lastTriangles_ = static_cast<double>(data->TotalIdxCount) / 3;
+  lastTriangles_ = static_cast<double>(ImGui::GetDrawData()->TotalIdxCount) / 3;
   lastDraws_ = 0;
-  render(data, width, height);
+}
+
+void UiRenderer::present(int width, int height) {
+  ImGui::SetCurrentContext(context_);
+  render(ImGui::GetDrawData(), width, height);
 }
 
 bool UiRenderer::initGl(std::string& error) {

@@ -34,10 +34,14 @@ class UiRenderer {
   bool init(float pixelScale, std::string& error);
   // Draws one empty frame so the backend's shaders and textures are made now.
   void warmUp(int width, int height);
-  // Draws the UI over the current framebuffer (`width` × `height` pixels).
-  // `pointer` is the mouse in window pixels (origin top-left), `pressed` its button.
-  void draw(engine::Engine& engine, int width, int height, float pointerX, float pointerY,
-            bool pressed, const std::string& overlay);
+  // Lays out this frame's UI for a `width` × `height` pixel screen; `pointer`
+  // is the mouse in window pixels (origin top-left), `pressed` its button.
+  void build(engine::Engine& engine, int width, int height, float pointerX, float pointerY,
+             bool pressed, const std::string& overlay);
+  // Whether what was built hides the whole screen behind an opaque backdrop.
+  [[nodiscard]] bool coversScreen() const { return coversScreen_; }
+  // Draws what was built over the current framebuffer.
+  void present(int width, int height);
   // Triangles and draw calls of the last frame.
   [[nodiscard]] double lastTriangles() const { return lastTriangles_; }
   [[nodiscard]] double lastDraws() const { return lastDraws_; }
@@ -59,6 +63,7 @@ class UiRenderer {
   bool backend_ = false;
   float pointerX_ = -1, pointerY_ = -1;
   bool pressed_ = false;
+  bool coversScreen_ = false;
   double lastTriangles_ = 0, lastDraws_ = 0;
   // The sticks drawn this frame with their picture.
   std::vector<const engine::StickWidget*> sticksDrawn_;

@@ -987,6 +987,13 @@ double WorldRenderer::probe(int width, int height) {
   return ms[ms.size() / 2];
 }
 
+void WorldRenderer::skip(double time) {
+  lastInstances_ = 0;
+  lastDrawCalls_ = 0;
+  stats_.clear();
+  lastTime_ = time;
+}
+
 void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time) {
   lastInstances_ = 0;
   lastDrawCalls_ = 0;

@@ -49,6 +49,9 @@ class WorldRenderer {
   // Draws the world into the current framebuffer of `width` × `height` pixels.
   // With no main camera only the sky is drawn.
   void draw(engine::Engine& engine, int width, int height, double time);
+  // A frame in which the world is wholly hidden (behind the UI): nothing is
+  // drawn and the counts are cleared.
+  void skip(double time);
   // Instances drawn in the last frame (for the frame-time overlay).
   [[nodiscard]] size_t lastInstances() const { return lastInstances_; }
   [[nodiscard]] int lastDrawCalls() const { return lastDrawCalls_; }
