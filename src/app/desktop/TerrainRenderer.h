@@ -51,18 +51,22 @@ class TerrainRenderer {
     GLsizei indexCount = 0;
   };
   struct Chunk {
-    engine::Vec3 lo, hi;  // world bounds
-    std::array<Lod, kLods> lods;
+    engine::Vec3 lo, hi;          // world bounds
+    int c0, r0, c1, r1;           // the cells it spans
+    std::array<Lod, kLods> lods;  // made as they are first drawn
   };
   struct Field {
     size_t version = 0;
     std::vector<Chunk> chunks;
+    std::vector<engine::Color> colour;  // per sample
   };
+  // The chunks' bounds and the ground's colours; the meshes come later.
   void build(Field& f, const engine::HeightfieldCollider& hf);
+  void buildLod(const Field& f, Chunk& chunk, int lod, const engine::HeightfieldCollider& hf);
   void release(Field& f);
 
   GLuint instanceVbo_ = 0;
-  std::vector<std::pair<float, const Chunk*>> near_;  // distance, chunk
+  std::vector<std::pair<float, Chunk*>> near_;  // distance, chunk
   std::unordered_map<uint64_t, Field> fields_;
 };
 

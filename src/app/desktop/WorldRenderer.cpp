@@ -158,6 +158,12 @@ constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
+// Depth offsets: casters pushed back in the shadow map; water and shore rims
+// just above the ground, blob shadows and scorch marks above those.
+constexpr float kShadowOffset[2] = {1.5f, 3.0f};
+constexpr float kShoreOffset[2] = {-1, -1};
+constexpr float kMarkOffset[2] = {-2, -2};
+
 // Meshes are wound so their front faces turn this way toward the eye.
 constexpr GLenum kFrontFace = GL_CW;
 
@@ -569,7 +575,10 @@ void WorldRenderer::setCommonUniforms(Program p) {
   setColor(prog, "uSkyColor", hexColor(0x9CB8D8));
   setColor(prog, "uFogColor", kFog);
   glUniform2f(glGetUniformLocation(prog, "uFog"), 60.0f, 250.0f);
-  glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 1);
+  // Unit 0: the driver builds a program's variants for every unit up to the
+  // last one it samples, so with the map on unit 1 whatever the UI leaves on
+  // unit 0 would call for variants that were not built behind the first screen.
+  glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 0);
   float texel = preset_.shadowMapSize ? 1.0f / static_cast<float>(preset_.shadowMapSize) : 0.0f;
   glUniform2f(glGetUniformLocation(prog, "uShadowTexel"), texel, texel);
 }
@@ -580,7 +589,7 @@ void WorldRenderer::renderShadowMap(const Mat4& lightViewProj, const Frustum& li
   glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.0f);
+  glPolygonOffset(kShadowOffset[0], kShadowOffset[1]);
   // Both faces: thin things (crowns, ears) cast from either side.
   glDisable(GL_CULL_FACE);
   useProgram(kDepth);
@@ -883,7 +892,9 @@ void WorldRenderer::addCreature(engine::Object& o, const Body& b, const Vec3& fe
 }
 
 void WorldRenderer::warmUp() {
-  // A pixel's worth of every program in each state it draws with.
+  // A pixel's worth of every program in each state it draws with: the
+  // software rasteriser builds a variant for each program, blend, depth and
+  // polygon offset (by its values) on first use.
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   glViewport(0, 0, 1, 1);
@@ -911,21 +922,36 @@ void WorldRenderer::warmUp() {
   };
   if (shadowFbo_) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    // The whole map once, so its memory is in place before the first frame.
+    glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, 1, 1);
     glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kShadowOffset[0], kShadowOffset[1]);
     one(kDepth, kBox, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   one(kLit, kBox, false, true);
   one(kLitFar, kBox, false, true);
   one(kGrass, kTuft, false, false);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kShoreOffset[0], kShoreOffset[1]);
   one(kWater, kDisc, false, true);
+  one(kUnlit, kDisc, false, true);
+  glPolygonOffset(kMarkOffset[0], kMarkOffset[1]);
+  glDepthMask(GL_FALSE);
+  one(kUnlit, kDisc, true, true);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
   one(kUnlit, kDisc, false, true);
   one(kUnlit, kDisc, true, true);
   sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  glDisable(GL_DEPTH_TEST);
+  sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  glEnable(GL_DEPTH_TEST);
   look::Particles p;
   p.shot({0, 0, 0}, {0, 0, 5});
   p.dust({0, 0, 1}, 1);
@@ -971,9 +997,8 @@ double WorldRenderer::probe(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glFrontFace(kFrontFace);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     useProgram(kLit);
     flush(field, Frustum::of(viewProj_), look::Pass::Props, true);
     glFinish();
@@ -1218,9 +1243,8 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(kFrontFace);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   endPart(kPartClear);
 
   useProgram(kLit);
@@ -1262,7 +1286,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   glEnable(GL_CULL_FACE);
   // Water and shore rims sit just above the ground.
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1, -1);
+  glPolygonOffset(kShoreOffset[0], kShoreOffset[1]);
   useProgram(kWater);
   if (skipping(kPartWater)) water_.clear();
   flush(water_, frustum, look::Pass::Water);
@@ -1291,7 +1315,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2, -2);
+    glPolygonOffset(kMarkOffset[0], kMarkOffset[1]);
     flush(blobs_, frustum, look::Pass::Effects);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
