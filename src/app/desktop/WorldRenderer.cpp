@@ -1236,8 +1236,10 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
 
   glViewport(0, 0, width, height);
   glClearColor(kFog.r, kFog.g, kFog.b, 1);
-  // Every pixel is either drawn or filled by the sky, so only depth is cleared.
-  glClear(skipping(kPartSky) ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+  // With the sky's gradient every pixel is either drawn or filled by the sky,
+  // so only depth is cleared.
+  const bool sky = preset_.skyGradient && !skipping(kPartSky);
+  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -1304,7 +1306,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     if (skipping(kPartSky)) clouds.clear();
     flush(clouds, Frustum::of(proj * view), look::Pass::Sky);
   }
-  if (!skipping(kPartSky)) drawSky();
+  if (sky) drawSky();
   endPart(kPartSky);
 
   // Blended over the ground, no depth writes: blob shadows and scorch marks.

@@ -18,6 +18,7 @@ QualityPreset presetFor(Quality q) {
       p.grassRadius = 14;
       p.particleBudget = 768;
       p.clouds = true;
+      p.skyGradient = true;
       p.terrainDetailRange = 20;
       break;
     case Quality::High:
@@ -28,6 +29,7 @@ QualityPreset presetFor(Quality q) {
       p.grassRadius = 18;
       p.particleBudget = 1536;
       p.clouds = true;
+      p.skyGradient = true;
       p.terrainDetailRange = 24;
       break;
   }

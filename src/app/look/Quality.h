@@ -20,6 +20,7 @@ struct QualityPreset {
   float grassRadius = 0;
   size_t particleBudget = 0;
   bool clouds = false;
+  bool skyGradient = false;      // else the sky is the haze's colour, as the fog fades to
   float terrainDetailRange = 0;  // metres within which terrain chunks draw at full detail
 };
 
