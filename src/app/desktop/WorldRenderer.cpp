@@ -1256,6 +1256,10 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   // Near things first, so the terrain behind them fails the depth test.
   if (!skipping(kPartOpaque)) {
     drawCreatures(false, frustum);
+    // The creatures may draw with programs and textures of their own.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    useProgram(kLit);
     if (shadowed) splitOff(props_, unshadowed_, lightFrustum);
     flush(props_, frustum, look::Pass::Props);
     if (shadowed) {
