@@ -8,6 +8,10 @@
 # threads (the process's own counters), memory, and triangles and draw calls
 # per frame by pass.
 # Usage: bench/render_fps.sh [FRAMES] [CASE-FILTER]   (needs xvfb-run)
+# SAVANNA_PASS_TIMES=1 adds each part of the frame's time and the pixels it
+# put on screen (the queue is finished after each part, so frames run slower);
+# SAVANNA_SKIP_PASSES=shadow,terrain,... leaves parts out (names as printed,
+# and ui).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames="${1:-600}"

@@ -164,6 +164,11 @@ TEST_F(DesktopTest, WorldAndUiAppearWhereTheyShould) {
   };
   // The dark panel top-left, around its label.
   EXPECT_TRUE(near(p.at(40, 40), 59, 41, 26, 25)) << p.at(40, 40)[0] << "," << p.at(40, 40)[1];
+  // Its label's white glyphs, sampled from the font atlas over the blended panel.
+  int white = 0;
+  for (int y = 20; y < 140; ++y)
+    for (int x = 20; x < 320; ++x) white += near(p.at(x, y), 255, 255, 255, 30) ? 1 : 0;
+  EXPECT_GT(white, 100) << "the label's text is drawn";
   // The health bar: red where filled (left half), the world behind the empty half.
   EXPECT_TRUE(near(p.at(1000, 60), 199, 56, 43, 20));
   EXPECT_FALSE(near(p.at(1200, 60), 199, 56, 43, 20));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <initializer_list>
 #include <ostream>
@@ -219,6 +220,8 @@ class Host {
   engine::Vec2 pressAt_;
   double pressTime_ = 0, clock_ = 0;
   double frameMs_ = 0;
+  double uiMs_ = 0, swapMs_ = 0;  // summed while the world times its parts
+  bool skipUi_ = false;
   int pendingAttackRelease_ = 0;
   // Mouse look: while captured the mouse's movement drags a pointer held in
   // the level's look field (right button held, or toggled by the Look key).
@@ -270,6 +273,8 @@ bool Host::open() {
     err_ << "savanna: " << error << "\n";
     return false;
   }
+  if (const char* skip = std::getenv("SAVANNA_SKIP_PASSES"))
+    skipUi_ = (std::string(",") + skip + ",").find(",ui,") != std::string::npos;
   // Every shader variant compiled now, behind the first screen, not in the
   // first frame that draws with it.
   world_->warmUp();
@@ -609,7 +614,6 @@ void Host::render() {
     glDeleteSync(fence_);
     fence_ = nullptr;
   }
-  world_->draw(eng, drawW_, drawH_, eng.realTime());
   std::string overlay;
   if (help_) overlay = helpText(settings_);
   if (stats_) {
@@ -620,7 +624,20 @@ void Host::render() {
     overlay = overlay.empty() ? s.str() : overlay + "\n" + s.str();
   }
   float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
-  ui_->draw(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
+  // The UI is laid out first: behind an opaque backdrop over the whole
+  // screen the world is not drawn at all.
+  if (!skipUi_) ui_->build(eng, drawW_, drawH_, mouseX_ * sx, mouseY_ * sx, mouseDown_, overlay);
+  if (!skipUi_ && ui_->coversScreen())
+    world_->skip(eng.realTime());
+  else
+    world_->draw(eng, drawW_, drawH_, eng.realTime());
+  auto u0 = std::chrono::steady_clock::now();
+  if (!skipUi_) ui_->present(drawW_, drawH_);
+  if (world_->timingParts()) {
+    glFinish();
+    uiMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - u0).count();
+  }
   world_->stats().add(look::Pass::Ui, ui_->lastTriangles(), ui_->lastDraws());
   fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   frameMs_ =
@@ -715,7 +732,13 @@ void Host::loopOnce(double dt) {
   clock_ += dt;
   frame(dt);
   render();
+  auto s0 = std::chrono::steady_clock::now();
   SDL_GL_SwapWindow(window_);
+  if (world_->timingParts()) {
+    glFinish();
+    swapMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
+  }
 }
 
 DesktopResult Host::bench() {
@@ -731,7 +754,17 @@ DesktopResult Host::bench() {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
   };
-  const double cpu0 = cpuSeconds();
+  auto mainThreadSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double cpu0 = cpuSeconds(), main0 = mainThreadSeconds();
+  double parts0[WorldRenderer::kPartCount];
+  std::copy_n(world_->partMs(), WorldRenderer::kPartCount, parts0);
+  double pixels0[WorldRenderer::kPartCount];
+  std::copy_n(world_->partPixels(), WorldRenderer::kPartCount, pixels0);
+  uiMs_ = swapMs_ = 0;
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   for (size_t i = 0; i < frames && !quit_; ++i) {
@@ -745,7 +778,7 @@ DesktopResult Host::bench() {
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = cpuSeconds() - cpu0;
+  const double cpu = cpuSeconds() - cpu0, mainCpu = mainThreadSeconds() - main0;
   const double n = static_cast<double>(std::max<size_t>(1, ms.size()));
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
@@ -758,12 +791,23 @@ DesktopResult Host::bench() {
   getrusage(RUSAGE_SELF, &u);
   std::printf(
       "frames %zu  fps %.1f  median %.2f ms  p95 %.2f ms  max %.2f ms (frame %zu)  cpu %.2f "
-      "ms/frame  rss %ld MB  peak rss %ld MB  quality %s\n",
+      "ms/frame (main thread %.2f)  rss %ld MB  peak rss %ld MB  quality %s\n",
       ms.size(), n / wall, pct(0.5), pct(0.95), sorted.empty() ? 0.0 : sorted.back(),
       static_cast<size_t>(std::max_element(ms.begin(), ms.end()) - ms.begin()), 1000.0 * cpu / n,
-      rssPages * sysconf(_SC_PAGESIZE) / (1 << 20), u.ru_maxrss / 1024,
+      1000.0 * mainCpu / n, rssPages * sysconf(_SC_PAGESIZE) / (1 << 20), u.ru_maxrss / 1024,
       std::string(look::qualityName(world_->quality())).c_str());
   std::printf("per frame: %s\n", sum.describe(n).c_str());
+  if (world_->timingParts()) {
+    std::printf("ms by part (finished after each):");
+    for (int p = 0; p < WorldRenderer::kPartCount; ++p)
+      std::printf("  %s %.2f", WorldRenderer::partName(p), (world_->partMs()[p] - parts0[p]) / n);
+    std::printf("  ui %.2f  present %.2f\nscreens of pixels by part:", uiMs_ / n, swapMs_ / n);
+    const double screen = static_cast<double>(drawW_) * static_cast<double>(drawH_);
+    for (int p = 0; p < WorldRenderer::kPartCount; ++p)
+      std::printf("  %s %.2f", WorldRenderer::partName(p),
+                  (world_->partPixels()[p] - pixels0[p]) / n / screen);
+    std::printf("\n");
+  }
   std::fflush(stdout);
   return DesktopResult::Ok;
 }

@@ -1,5 +1,6 @@
 #include "app/desktop/Gl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -147,6 +148,84 @@ Mat4 Mat4::inverse() const {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) out.at(r, c) = a[r][c + 4];
   return out;
+}
+
+void flatFaces(const std::vector<float>& in, std::vector<uint32_t>& indices,
+               std::vector<float>& out, bool faceColours) {
+  const size_t count = in.size() / 6;
+  out.clear();
+  out.reserve(count * kMeshStride * 2);
+  for (size_t i = 0; i < count; ++i) {
+    out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i * 6),
+               in.begin() + static_cast<std::ptrdiff_t>(i * 6 + 6));
+    out.insert(out.end(), {0, 0, 0});
+  }
+  std::vector<bool> taken(count, false);
+  auto pos = [&](uint32_t k) {
+    return engine::Vec3{out[k * kMeshStride], out[k * kMeshStride + 1], out[k * kMeshStride + 2]};
+  };
+  auto normalOf = [&](uint32_t k) {
+    return engine::Vec3{out[k * kMeshStride + 6], out[k * kMeshStride + 7],
+                        out[k * kMeshStride + 8]};
+  };
+  auto colourOf = [&](uint32_t k) {
+    return engine::Vec3{out[k * kMeshStride + 3], out[k * kMeshStride + 4],
+                        out[k * kMeshStride + 5]};
+  };
+  // A colour a vertex already carries for its face, or was made with.
+  std::vector<engine::Vec3> made(count);
+  for (size_t i = 0; i < count; ++i) made[i] = colourOf(static_cast<uint32_t>(i));
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    uint32_t* tri = &indices[t];
+    engine::Vec3 n = engine::cross(pos(tri[1]) - pos(tri[0]), pos(tri[2]) - pos(tri[0]));
+    n = n.sqrLength() > 1e-20f ? n.normalized() : engine::Vec3::up();
+    const engine::Vec3 mean = (made[tri[0]] + made[tri[1]] + made[tri[2]]) * (1.0f / 3);
+    // The corner to end on: a free one, or one already ending a face of this
+    // normal; the last corner first, so most triangles keep their order.
+    int pick = -1;
+    for (int k = 2; k >= 0 && pick < 0; --k) {
+      const uint32_t v = tri[k];
+      if (!taken[v] || (engine::dot(normalOf(v), n) > 0.9999f &&
+                        (!faceColours || (colourOf(v) - mean).sqrLength() < 1e-10f)))
+        pick = k;
+    }
+    if (pick < 0) {
+      const auto copy = static_cast<uint32_t>(out.size() / kMeshStride);
+      out.insert(out.end(), out.begin() + static_cast<std::ptrdiff_t>(tri[2] * kMeshStride),
+                 out.begin() + static_cast<std::ptrdiff_t>(tri[2] * kMeshStride + kMeshStride));
+      taken.push_back(false);
+      made.push_back(made[tri[2]]);
+      tri[2] = copy;
+      pick = 2;
+    }
+    // Rotating the corners keeps the winding.
+    while (pick != 2) {
+      std::rotate(tri, tri + 2, tri + 3);
+      pick = (pick + 1) % 3;
+    }
+    taken[tri[2]] = true;
+    float* dst = &out[tri[2] * kMeshStride];
+    dst[6] = n.x;
+    dst[7] = n.y;
+    dst[8] = n.z;
+    if (faceColours) {
+      dst[3] = mean.x;
+      dst[4] = mean.y;
+      dst[5] = mean.z;
+    }
+  }
+}
+
+void bindMeshAttributes() {
+  constexpr GLsizei kStride = kMeshStride * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(7);
+  glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<void*>(6 * sizeof(float)));
 }
 
 void bindInstanceAttributes(GLuint instanceVbo) {

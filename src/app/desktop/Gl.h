@@ -6,8 +6,10 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -43,6 +45,22 @@ struct Frustum {
   [[nodiscard]] bool sphereVisible(engine::Vec3 centre, float radius) const;
   [[nodiscard]] bool boxVisible(engine::Vec3 lo, engine::Vec3 hi) const;
 };
+
+// Vertices as the mesh programs read them: position, colour, and the normal
+// of the face this vertex is the last corner of (floats each).
+constexpr int kMeshStride = 9;
+
+// Turns a mesh of position and colour vertices (6 floats each) and its
+// triangles into that layout, giving every triangle a last corner of its own:
+// a vertex is shared by faces that agree on their normal and copied where
+// they do not. Lighting is then worked out once per face in the vertex stage
+// and read flat across it. Triangles keep their winding. With `faceColours`
+// the last corner also carries the mean of its face's colours, for meshes
+// coloured flat per face.
+void flatFaces(const std::vector<float>& in, std::vector<uint32_t>& indices,
+               std::vector<float>& out, bool faceColours = false);
+// Those attributes (locations 0, 1 and 7) from the bound array buffer.
+void bindMeshAttributes();
 
 // Per-instance attributes of the mesh programs, read from `instanceVbo` into
 // the bound vertex array: a model matrix (locations 2-5) and a tint (6).

@@ -71,10 +71,14 @@ void SkyRenderer::draw(engine::Vec3 r, engine::Vec3 u, engine::Vec3 f, float tan
   glUniform3f(uUp_, u.x * tanY, u.y * tanY, u.z * tanY);
   glUniform3f(uForward_, f.x, f.y, f.z);
   glUniform3f(uSun_, sun.x, sun.y, sun.z);
+  // The screen-filling triangle is not wound to the world's front faces.
+  const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+  if (culling) glEnable(GL_CULL_FACE);
 }
 
 }  // namespace savanna::desktop

@@ -42,6 +42,7 @@ TerrainRenderer::~TerrainRenderer() {
 void TerrainRenderer::release(Field& f) {
   for (Chunk& c : f.chunks)
     for (Lod& l : c.lods) {
+      if (!l.vao) continue;
       glDeleteVertexArrays(1, &l.vao);
       glDeleteBuffers(1, &l.vbo);
       glDeleteBuffers(1, &l.ibo);
@@ -56,7 +57,8 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
   const Vec3 origin = hf.object().transform().position();
   const float lo = hf.minHeight(), hi = hf.maxHeight();
   // Colour by height and slope, with a little noise so wide plains are not flat.
-  std::vector<Color> colour(static_cast<size_t>(cols * rows));
+  std::vector<Color>& colour = f.colour;
+  colour.assign(static_cast<size_t>(cols * rows), Color{});
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       float h = hf.sample(c, r);
@@ -85,82 +87,87 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
         }
       chunk.lo = origin + Vec3{static_cast<float>(c0) * sx, cmin - 1, static_cast<float>(r0) * sz};
       chunk.hi = origin + Vec3{static_cast<float>(c1) * sx, cmax, static_cast<float>(r1) * sz};
-      for (int l = 0; l < kLods; ++l) {
-        const int step = 1 << l;  // 1, 2, 4
-        const std::vector<int> xs = samples(c0, c1, step), zs = samples(r0, r1, step);
-        const auto nx = static_cast<uint32_t>(xs.size()), nz = static_cast<uint32_t>(zs.size());
-        std::vector<float> v;
-        std::vector<uint32_t> idx;
-        auto vertex = [&](int c, int r, float drop) {
-          const Color col = colour[static_cast<size_t>(r * cols + c)];
-          v.insert(v.end(), {static_cast<float>(c) * sx, hf.sample(c, r) - drop,
-                             static_cast<float>(r) * sz, col.r, col.g, col.b});
-        };
-        for (int r : zs)
-          for (int c : xs) vertex(c, r, 0);
-        for (uint32_t j = 0; j + 1 < nz; ++j)
-          for (uint32_t i = 0; i + 1 < nx; ++i) {
-            uint32_t a = j * nx + i, b = a + 1, d = a + nx, e = d + 1;
-            idx.insert(idx.end(), {a, d, b, b, d, e});
-          }
-        // Skirts: each edge's vertices again, dropped, joined to the edge so
-        // they face out of the chunk.
-        const float drop = 0.4f + 0.5f * static_cast<float>(step) * std::max(sx, sz);
-        auto skirt = [&](const std::vector<uint32_t>& edge, bool flip) {
-          auto base = static_cast<uint32_t>(v.size() / 6);
-          for (uint32_t k : edge) {
-            const float* p = &v[k * 6];
-            v.insert(v.end(), {p[0], p[1] - drop, p[2], p[3] * 0.8f, p[4] * 0.8f, p[5] * 0.8f});
-          }
-          for (uint32_t k = 0; k + 1 < edge.size(); ++k) {
-            uint32_t a = edge[k], b = edge[k + 1], c = base + k, d = base + k + 1;
-            if (flip)
-              idx.insert(idx.end(), {a, b, c, b, d, c});
-            else
-              idx.insert(idx.end(), {a, c, b, b, c, d});
-          }
-        };
-        std::vector<uint32_t> south, north, west, east;
-        for (uint32_t i = 0; i < nx; ++i) {
-          south.push_back(i);
-          north.push_back((nz - 1) * nx + i);
-        }
-        for (uint32_t j = 0; j < nz; ++j) {
-          west.push_back(j * nx);
-          east.push_back(j * nx + nx - 1);
-        }
-        skirt(south, true);
-        skirt(north, false);
-        skirt(west, false);
-        skirt(east, true);
-        Lod& lod = chunk.lods[static_cast<size_t>(l)];
-        glGenVertexArrays(1, &lod.vao);
-        glGenBuffers(1, &lod.vbo);
-        glGenBuffers(1, &lod.ibo);
-        glBindVertexArray(lod.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, lod.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<void*>(3 * sizeof(float)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
-        bindInstanceAttributes(instanceVbo_);
-        glBindVertexArray(0);
-        lod.indexCount = static_cast<GLsizei>(idx.size());
-      }
-      f.chunks.push_back(std::move(chunk));
+      chunk.c0 = c0, chunk.r0 = r0, chunk.c1 = c1, chunk.r1 = r1;
+      f.chunks.push_back(chunk);
     }
 }
 
-void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye, float detailRange,
-                           look::FrameStats& stats) {
-  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
+void TerrainRenderer::buildLod(const Field& f, Chunk& chunk, int l,
+                               const engine::HeightfieldCollider& hf) {
+  const int cols = hf.columns();
+  const float sx = hf.spacingX(), sz = hf.spacingZ();
+  const std::vector<Color>& colour = f.colour;
+  const int c0 = chunk.c0, r0 = chunk.r0, c1 = chunk.c1, r1 = chunk.r1;
+  const int step = 1 << l;  // 1, 2, 4, 8
+  const std::vector<int> xs = samples(c0, c1, step), zs = samples(r0, r1, step);
+  const auto nx = static_cast<uint32_t>(xs.size()), nz = static_cast<uint32_t>(zs.size());
+  std::vector<float> v;
+  std::vector<uint32_t> idx;
+  auto vertex = [&](int c, int r, float drop) {
+    const Color col = colour[static_cast<size_t>(r * cols + c)];
+    v.insert(v.end(), {static_cast<float>(c) * sx, hf.sample(c, r) - drop,
+                       static_cast<float>(r) * sz, col.r, col.g, col.b});
+  };
+  for (int r : zs)
+    for (int c : xs) vertex(c, r, 0);
+  for (uint32_t j = 0; j + 1 < nz; ++j)
+    for (uint32_t i = 0; i + 1 < nx; ++i) {
+      uint32_t a = j * nx + i, b = a + 1, d = a + nx, e = d + 1;
+      idx.insert(idx.end(), {a, d, b, b, d, e});
+    }
+  // Skirts: each edge's vertices again, dropped, joined to the edge so
+  // they face out of the chunk.
+  const float drop = 0.4f + 0.5f * static_cast<float>(step) * std::max(sx, sz);
+  auto skirt = [&](const std::vector<uint32_t>& edge, bool flip) {
+    auto base = static_cast<uint32_t>(v.size() / 6);
+    for (uint32_t k : edge) {
+      const float* p = &v[k * 6];
+      v.insert(v.end(), {p[0], p[1] - drop, p[2], p[3] * 0.8f, p[4] * 0.8f, p[5] * 0.8f});
+    }
+    for (uint32_t k = 0; k + 1 < edge.size(); ++k) {
+      uint32_t a = edge[k], b = edge[k + 1], c = base + k, d = base + k + 1;
+      if (flip)
+        idx.insert(idx.end(), {a, b, c, b, d, c});
+      else
+        idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
+  };
+  std::vector<uint32_t> south, north, west, east;
+  for (uint32_t i = 0; i < nx; ++i) {
+    south.push_back(i);
+    north.push_back((nz - 1) * nx + i);
+  }
+  for (uint32_t j = 0; j < nz; ++j) {
+    west.push_back(j * nx);
+    east.push_back(j * nx + nx - 1);
+  }
+  skirt(south, true);
+  skirt(north, false);
+  skirt(west, false);
+  skirt(east, true);
+  Lod& lod = chunk.lods[static_cast<size_t>(l)];
+  glGenVertexArrays(1, &lod.vao);
+  glGenBuffers(1, &lod.vbo);
+  glGenBuffers(1, &lod.ibo);
+  glBindVertexArray(lod.vao);
+  std::vector<float> flat;
+  flatFaces(v, idx, flat, /*faceColours=*/true);
+  glBindBuffer(GL_ARRAY_BUFFER, lod.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(float)), flat.data(),
+               GL_STATIC_DRAW);
+  bindMeshAttributes();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+               idx.data(), GL_STATIC_DRAW);
+  bindInstanceAttributes(instanceVbo_);
+  glBindVertexArray(0);
+  lod.indexCount = static_cast<GLsizei>(idx.size());
+}
+
+void TerrainRenderer::draw(const Fields& fields, const Frustum& frustum, Vec3 eye,
+                           float detailRange, look::FrameStats& stats, const Frustum* shadowed,
+                           bool inside) {
+  for (auto* hf : fields) {
     if (hf->columns() < 2 || hf->rows() < 2) continue;
     Field& f = fields_[hf->object().id()];
     const Vec3 at = hf->object().transform().position();
@@ -170,6 +177,19 @@ void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye
       build(f, *hf);
       f.version = version;
     }
+    near_.clear();
+    for (Chunk& c : f.chunks) {
+      if (!frustum.boxVisible(c.lo, c.hi)) continue;
+      if (shadowed && shadowed->boxVisible(c.lo, c.hi) != inside) continue;
+      Vec3 mid = (c.lo + c.hi) * 0.5f;
+      float dx = std::max(0.0f, std::abs(eye.x - mid.x) - (c.hi.x - c.lo.x) * 0.5f);
+      float dz = std::max(0.0f, std::abs(eye.z - mid.z) - (c.hi.z - c.lo.z) * 0.5f);
+      near_.push_back({std::sqrt(dx * dx + dz * dz), &c});
+    }
+    if (near_.empty()) continue;
+    // Nearest first, so hills hide what lies behind them before it is shaded.
+    std::sort(near_.begin(), near_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     // One instance: the chunks are built in the heightfield's frame.
     GLfloat inst[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
     inst[12] = at.x;
@@ -177,14 +197,13 @@ void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye
     inst[14] = at.z;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof inst, inst, GL_STREAM_DRAW);
-    for (const Chunk& c : f.chunks) {
-      if (!frustum.boxVisible(c.lo, c.hi)) continue;
-      Vec3 mid = (c.lo + c.hi) * 0.5f;
-      float dx = std::max(0.0f, std::abs(eye.x - mid.x) - (c.hi.x - c.lo.x) * 0.5f);
-      float dz = std::max(0.0f, std::abs(eye.z - mid.z) - (c.hi.z - c.lo.z) * 0.5f);
-      float d = std::sqrt(dx * dx + dz * dz);
-      int l = d < detailRange ? 0 : d < detailRange * 2.2f ? 1 : 2;
-      const Lod& lod = c.lods[static_cast<size_t>(l)];
+    for (const auto& [d, c] : near_) {
+      // Cells that stay a few pixels tall on screen: a far cell is seen
+      // nearly edge on, so many small ones cost much and show nothing more.
+      int l = d < detailRange ? 0 : d < detailRange * 2.5f ? 1 : d < detailRange * 5 ? 2 : 3;
+      // Each level of a chunk is made the first time it is drawn.
+      if (!c->lods[static_cast<size_t>(l)].vao) buildLod(f, *c, l, *hf);
+      const Lod& lod = c->lods[static_cast<size_t>(l)];
       glBindVertexArray(lod.vao);
       glDrawElementsInstanced(GL_TRIANGLES, lod.indexCount, GL_UNSIGNED_INT, nullptr, 1);
       stats.add(look::Pass::Terrain, lod.indexCount / 3);
@@ -193,8 +212,8 @@ void TerrainRenderer::draw(engine::Engine& eng, const Frustum& frustum, Vec3 eye
   glBindVertexArray(0);
 }
 
-float TerrainRenderer::heightAt(engine::Engine& eng, float x, float z, float fallback) {
-  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
+float TerrainRenderer::heightAt(const Fields& fields, float x, float z, float fallback) {
+  for (auto* hf : fields) {
     const Vec3 o = hf->object().transform().position();
     float fx = (x - o.x) / hf->spacingX(), fz = (z - o.z) / hf->spacingZ();
     if (fx < 0 || fz < 0 || fx > static_cast<float>(hf->columns() - 1) ||

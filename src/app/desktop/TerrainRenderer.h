@@ -1,5 +1,5 @@
 // Terrain from every heightfield, in square chunks: each chunk is culled
-// against the view and drawn at one of three levels of detail by distance,
+// against the view and drawn at one of four levels of detail by distance,
 // with skirts along its edges so neighbours at different detail leave no gap.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/Gl.h"
@@ -22,8 +23,10 @@ namespace savanna::desktop {
 
 class TerrainRenderer {
  public:
-  static constexpr int kChunkCells = 32;
-  static constexpr int kLods = 3;
+  static constexpr int kChunkCells = 16;
+  static constexpr int kLods = 4;
+  // The scene's heightfields, found once a frame.
+  using Fields = std::vector<engine::HeightfieldCollider*>;
 
   TerrainRenderer() = default;
   ~TerrainRenderer();
@@ -33,12 +36,14 @@ class TerrainRenderer {
   // `instanceVbo` is the buffer the mesh program reads its per-instance
   // attributes from; the terrain writes one identity instance into it.
   void init(GLuint instanceVbo) { instanceVbo_ = instanceVbo; }
-  // Draws the chunks of every heightfield in `frustum` with the bound program;
-  // chunks nearer than `detailRange` at full detail.
-  void draw(engine::Engine& engine, const Frustum& frustum, engine::Vec3 eye, float detailRange,
-            look::FrameStats& stats);
-  // The ground's height under (x, z) over every heightfield, or `fallback`.
-  [[nodiscard]] static float heightAt(engine::Engine& engine, float x, float z, float fallback);
+  // Draws the chunks of every heightfield in `frustum` with the bound program,
+  // nearest first; chunks nearer than `detailRange` at full detail, then every
+  // other, fourth and eighth sample as they get farther. With
+  // `shadowed`, only the chunks inside it (`inside`) or only those outside.
+  void draw(const Fields& fields, const Frustum& frustum, engine::Vec3 eye, float detailRange,
+            look::FrameStats& stats, const Frustum* shadowed = nullptr, bool inside = true);
+  // The ground's height under (x, z) over `fields`, or `fallback`.
+  [[nodiscard]] static float heightAt(const Fields& fields, float x, float z, float fallback);
 
  private:
   struct Lod {
@@ -46,17 +51,22 @@ class TerrainRenderer {
     GLsizei indexCount = 0;
   };
   struct Chunk {
-    engine::Vec3 lo, hi;  // world bounds
-    std::array<Lod, kLods> lods;
+    engine::Vec3 lo, hi;          // world bounds
+    int c0, r0, c1, r1;           // the cells it spans
+    std::array<Lod, kLods> lods;  // made as they are first drawn
   };
   struct Field {
     size_t version = 0;
     std::vector<Chunk> chunks;
+    std::vector<engine::Color> colour;  // per sample
   };
+  // The chunks' bounds and the ground's colours; the meshes come later.
   void build(Field& f, const engine::HeightfieldCollider& hf);
+  void buildLod(const Field& f, Chunk& chunk, int lod, const engine::HeightfieldCollider& hf);
   void release(Field& f);
 
   GLuint instanceVbo_ = 0;
+  std::vector<std::pair<float, Chunk*>> near_;  // distance, chunk
   std::unordered_map<uint64_t, Field> fields_;
 };
 

@@ -1,12 +1,13 @@
 #include "app/desktop/UiRenderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -26,6 +27,37 @@
 namespace savanna::desktop {
 
 namespace {
+
+// The draw lists' vertices in pixels, their colours as bytes; the font atlas
+// is coverage only. Solid shapes use a program that never samples it, and
+// opaque ones are drawn without blending: the software rasteriser pays for
+// every texel fetched and every pixel read back.
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScale;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos * uScale + vec2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+constexpr const char* kUiSolidFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+constexpr const char* kUiTexturedFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+)";
 
 ImU32 toU32(engine::Color c, float alphaScale = 1.0f) {
   auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -154,7 +186,14 @@ std::string findUiFont(bool bold) {
 UiRenderer::~UiRenderer() {
   if (!context_) return;
   ImGui::SetCurrentContext(context_);
-  if (backend_) ImGui_ImplOpenGL3_Shutdown();
+  if (backend_) {
+    glDeleteProgram(solid_);
+    glDeleteProgram(textured_);
+    glDeleteTextures(1, &atlas_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteVertexArrays(1, &vao_);
+  }
   ImGui::DestroyContext(context_);
 }
 
@@ -185,10 +224,7 @@ bool UiRenderer::init(float pixelScale, std::string& error) {
     }
     fonts_.push_back(f);
   }
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-    error = "the UI renderer could not start its OpenGL backend";
-    return false;
-  }
+  if (!initGl(error)) return false;
   backend_ = true;
   // Filled shapes without their anti-aliased fringe, and circles cut into as
   // few segments as keep them round at this size: the software rasteriser
@@ -204,13 +240,13 @@ void UiRenderer::warmUp(int width, int height) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = {static_cast<float>(width), static_cast<float>(height)};
   io.DeltaTime = 1.0f / 60.0f;
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  dl->AddRectFilled({0, 0}, {1, 1}, IM_COL32(0, 0, 0, 255));
   dl->AddRectFilled({0, 0}, {1, 1}, IM_COL32(0, 0, 0, 1), 0.5f);
   dl->AddText(font(20, false), 20, {0, 0}, IM_COL32(0, 0, 0, 1), "a");
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  render(ImGui::GetDrawData(), width, height);
 }
 
 ImFont* UiRenderer::font(float pixels, bool bold) const {
@@ -306,6 +342,10 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
           if (img->spriteId() == "ui/dialog")
             dl->AddRectFilled({0, 0}, ImGui::GetIO().DisplaySize, toU32({0, 0, 0, 0.45f * fade}));
           dl->AddRectFilled(min, max, toU32(c), rounding);
+          const ImVec2 screen = ImGui::GetIO().DisplaySize;
+          if (c.a >= 0.998f && rounding == 0 && min.x <= 0 && min.y <= 0 && max.x >= screen.x &&
+              max.y >= screen.y)
+            coversScreen_ = true;
           // Panels, and large dark pictures that act as panels, carry the gold
           // edge of the game's frames; a backdrop filling the screen does not.
           const bool framed = img->spriteId() == "ui/panel" || img->spriteId() == "ui/dialog" ||
@@ -372,16 +412,16 @@ void UiRenderer::drawTree(engine::Engine& e, engine::Canvas& canvas, engine::Obj
   }
 }
 
-void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float py, bool pressed,
-                      const std::string& overlay) {
+void UiRenderer::build(engine::Engine& e, int width, int height, float px, float py, bool pressed,
+                       const std::string& overlay) {
   ImGui::SetCurrentContext(context_);
+  coversScreen_ = false;
   pointerX_ = px;
   pointerY_ = py;
   pressed_ = pressed;
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = {static_cast<float>(width), static_cast<float>(height)};
   io.DeltaTime = 1.0f / 60.0f;
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
 
@@ -445,11 +485,142 @@ void UiRenderer::draw(engine::Engine& e, int width, int height, float px, float 
     dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
   }
   ImGui::Render();
-  ImDrawData* data = ImGui::GetDrawData();
-  lastTriangles_ = static_cast<double>(data->TotalIdxCount) / 3;
+  lastTriangles_ = static_cast<double>(ImGui::GetDrawData()->TotalIdxCount) / 3;
   lastDraws_ = 0;
-  for (int i = 0; i < data->CmdListsCount; ++i) lastDraws_ += data->CmdLists[i]->CmdBuffer.Size;
-  ImGui_ImplOpenGL3_RenderDrawData(data);
+}
+
+void UiRenderer::present(int width, int height) {
+  ImGui::SetCurrentContext(context_);
+  render(ImGui::GetDrawData(), width, height);
+}
+
+bool UiRenderer::initGl(std::string& error) {
+  solid_ = buildProgram(kUiVertex, kUiSolidFragment, error);
+  textured_ = solid_ ? buildProgram(kUiVertex, kUiTexturedFragment, error) : 0;
+  if (!textured_) {
+    error = "the UI's shaders: " + error;
+    return false;
+  }
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(atlas_)));
+  white_ = io.Fonts->TexUvWhitePixel;
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  glBindVertexArray(0);
+  for (GLuint p : {solid_, textured_}) {
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
+  }
+  glUseProgram(0);
+  return true;
+}
+
+void UiRenderer::render(ImDrawData* data, int width, int height) {
+  lastDraws_ = 0;
+  if (!data || data->TotalIdxCount == 0 || width <= 0 || height <= 0) return;
+  runs_.clear();
+  vertices_.clear();
+  indices_.clear();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    const auto base = static_cast<uint32_t>(vertices_.size());
+    vertices_.insert(vertices_.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      for (unsigned t = 0; t < cmd.ElemCount; t += 3) {
+        uint32_t idx[3];
+        bool solid = true, opaque = true;
+        for (int k = 0; k < 3; ++k) {
+          idx[k] = base + cmd.VtxOffset + list->IdxBuffer[static_cast<int>(cmd.IdxOffset + t) + k];
+          const ImDrawVert& v = vertices_[idx[k]];
+          solid = solid && v.uv.x == white_.x && v.uv.y == white_.y;
+          opaque = opaque && (v.col >> IM_COL32_A_SHIFT & 0xFF) == 0xFF;
+        }
+        const RunKind kind = !solid   ? RunKind::Textured
+                             : opaque ? RunKind::Opaque
+                                      : RunKind::Blended;
+        Run* run = runs_.empty() ? nullptr : &runs_.back();
+        const bool sameClip = run && run->clip.x == cmd.ClipRect.x &&
+                              run->clip.y == cmd.ClipRect.y && run->clip.z == cmd.ClipRect.z &&
+                              run->clip.w == cmd.ClipRect.w;
+        if (!run || run->kind != kind || !sameClip)
+          runs_.push_back({kind, cmd.ClipRect, indices_.size(), 0});
+        indices_.insert(indices_.end(), idx, idx + 3);
+        runs_.back().count += 3;
+      }
+    }
+  }
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(ImDrawVert)),
+               vertices_.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+               indices_.data(), GL_STREAM_DRAW);
+  const float scale[2] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height)};
+  GLuint bound = 0;
+  int blending = -1;
+  for (const Run& r : runs_) {
+    const GLuint prog = r.kind == RunKind::Textured ? textured_ : solid_;
+    if (prog != bound) {
+      glUseProgram(prog);
+      glUniform2fv(glGetUniformLocation(prog, "uScale"), 1, scale);
+      bound = prog;
+    }
+    const int blend = r.kind != RunKind::Opaque;
+    if (blend != blending) {
+      if (blend)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
+      blending = blend;
+    }
+    const int x0 = std::max(0, static_cast<int>(r.clip.x)),
+              y0 = std::max(0, static_cast<int>(r.clip.y));
+    const int x1 = std::min(width, static_cast<int>(std::ceil(r.clip.z))),
+              y1 = std::min(height, static_cast<int>(std::ceil(r.clip.w)));
+    if (x1 <= x0 || y1 <= y0) continue;
+    glScissor(x0, height - y1, x1 - x0, y1 - y0);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+    ++lastDraws_;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
 }
 
 }  // namespace savanna::desktop

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "app/desktop/EffectsRenderer.h"
@@ -31,9 +32,13 @@ using engine::Vec3;
 namespace {
 
 // One vertex stage for every mesh program; the variants differ by defines.
+// Faces are flat, so their light is worked out here, once per face (the
+// face's last corner carries its normal and the light is read flat across
+// it); only the shadow and the water's ripples are looked up per pixel.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aColor;
+layout(location = 7) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
@@ -42,17 +47,28 @@ layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uTime;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec2 uFog;
 out vec3 vWorld;
-out vec4 vColor;
+COLOR_QUALIFIER out vec4 vColor;
 out vec3 vShadow;
+out float vFog;
+flat out vec3 vSun;      // the sun's light on this face, before its shadow
+flat out vec3 vAmbient;  // the sky's and the bounce's
 void main() {
-  vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
 #ifdef GRASS
   // Blades bend with the wind, more toward their tips.
   float h = aPos.y;
   w.x += sin(uTime * 1.9 + w.x * 0.8 + w.z * 0.5) * 0.09 * h;
   w.z += cos(uTime * 1.4 + w.z * 0.7) * 0.06 * h;
 #endif
+  gl_Position = uViewProj * w;
+#ifndef DEPTH
   vWorld = w.xyz;
   vColor = vec4(aColor, 1.0) * iTint;
 #if SHADOW_TAPS > 0
@@ -60,22 +76,38 @@ void main() {
 #else
   vShadow = vec3(0.0);
 #endif
-  gl_Position = uViewProj * w;
+  vec3 toEye = uEye - w.xyz;
+  float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  vFog = f * f;
+  // The normal through the model's inverse transpose (its cofactors, up to scale).
+  mat3 a = mat3(m);
+  vec3 n = normalize(cross(a[1], a[2]) * aNormal.x + cross(a[2], a[0]) * aNormal.y +
+                     cross(a[0], a[1]) * aNormal.z);
+  // Lit on the side the eye sees.
+  if (dot(n, toEye) < 0.0) n = -n;
+#ifdef GRASS
+  // Blades catch the light as the tuft does, not as each thin face would.
+  n = normalize(n * 0.35 + vec3(0.0, 1.0, 0.0));
+#endif
+  vSun = uSunColor * (max(dot(n, uSunDir), 0.0) * 0.8);
+  vAmbient = uSkyColor * ((0.5 + 0.5 * n.y) * 0.35) + vec3(0.18);
+#endif
 }
 )";
 
-// Flat shading from screen-space derivatives: one normal per face, no normal
-// attribute needed, valid in both desktop GL and GLES 3.0.
+// Outside the shadow map the texture's border (the far depth) leaves the
+// ground lit.
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec4 vColor;
+COLOR_QUALIFIER in vec4 vColor;
 in vec3 vShadow;
+in float vFog;
+flat in vec3 vSun;
+flat in vec3 vAmbient;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform float uTime;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
@@ -84,9 +116,7 @@ float sunlight() {
 #if SHADOW_TAPS == 0
   return 1.0;
 #else
-  vec3 s = vShadow;
-  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  s.z -= 0.0012;
+  vec3 s = vec3(vShadow.xy, min(vShadow.z - 0.0012, 1.0));
 #if SHADOW_TAPS == 1
   return texture(uShadowMap, s);
 #else
@@ -107,15 +137,13 @@ void main() {
       fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) > vColor.a)
     discard;
 #endif
-  vec3 toEye = uEye - vWorld;
   vec3 c = vColor.rgb;
-#ifndef UNLIT
-#ifdef WATER
+#if defined(WATER)
   // Small moving ripples tilt the surface; the sky shows more at grazing angles.
   vec3 n = normalize(vec3(sin(vWorld.x * 1.7 + uTime * 1.3) * 0.05 +
                               sin(vWorld.z * 2.3 + uTime * 0.9) * 0.04,
                           1.0, cos(vWorld.z * 1.9 + uTime * 1.1) * 0.05));
-  vec3 v = normalize(toEye);
+  vec3 v = normalize(uEye - vWorld);
   float f = 1.0 - max(v.y, 0.0);
   f *= f;
   float lit = sunlight();
@@ -127,26 +155,22 @@ void main() {
   spec *= spec;
   spec *= spec;
   c += uSunColor * spec * 0.7 * lit;
-#else
-  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-  if (dot(n, toEye) < 0.0) n = -n;
-#ifdef GRASS
-  // Blades catch the light as the tuft does, not as each thin face would.
-  n = normalize(n * 0.35 + vec3(0.0, 1.0, 0.0));
+#elif !defined(UNLIT)
+  c *= vAmbient + vSun * sunlight();
 #endif
-  float diffuse = max(dot(n, uSunDir), 0.0) * sunlight();
-  float sky = 0.5 + 0.5 * n.y;
-  c *= uSunColor * diffuse * 0.8 + uSkyColor * sky * 0.35 + vec3(0.18);
-#endif
-#endif
-  float f2 = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, f2 * f2), vColor.a);
+  fragColor = vec4(mix(c, uFogColor, vFog), vColor.a);
 }
 )";
 
 constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
+
+// Depth offsets: casters pushed back in the shadow map; water and shore rims
+// just above the ground, blob shadows and scorch marks above those.
+constexpr float kShadowOffset[2] = {1.5f, 3.0f};
+constexpr float kShoreOffset[2] = {-1, -1};
+constexpr float kMarkOffset[2] = {-2, -2};
 
 // Meshes are wound so their front faces turn this way toward the eye.
 constexpr GLenum kFrontFace = GL_CW;
@@ -314,6 +338,29 @@ WorldRenderer::~WorldRenderer() {
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
   for (GLuint p : programs_) glDeleteProgram(p);
+  glDeleteQueries(1, &pixelQuery_);
+}
+
+const char* WorldRenderer::partName(int part) {
+  static constexpr const char* kNames[kPartCount] = {"gather",  "shadow", "clear", "opaque",
+                                                     "terrain", "grass",  "water", "sky",
+                                                     "blended", "effects"};
+  return part >= 0 && part < kPartCount ? kNames[part] : "?";
+}
+
+void WorldRenderer::endPart(Part p) {
+  if (!timeParts_) return;
+  glEndQuery(GL_SAMPLES_PASSED);
+  glFinish();
+  const double now =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  partMs_[p] += now - partClock_;
+  partClock_ = now;
+  GLuint samples = 0;
+  glGetQueryObjectuiv(pixelQuery_, GL_QUERY_RESULT, &samples);
+  partPixels_[p] += samples;
+  glBeginQuery(GL_SAMPLES_PASSED, pixelQuery_);
 }
 
 Vec3 WorldRenderer::sunDirection() {
@@ -322,15 +369,29 @@ Vec3 WorldRenderer::sunDirection() {
 
 bool WorldRenderer::init(std::string& error, look::Quality quality) {
   quality_ = quality;
+  if (const char* t = std::getenv("SAVANNA_PASS_TIMES")) timeParts_ = *t && *t != '0';
+  if (const char* skip = std::getenv("SAVANNA_SKIP_PASSES")) {
+    const std::string list = std::string(",") + skip + ",";
+    for (int part = 0; part < kPartCount; ++part)
+      if (list.find(std::string(",") + partName(part) + ",") != std::string::npos)
+        skip_ |= 1u << part;
+  }
   preset_ = look::presetFor(quality);
   effects_.particles().setBudget(preset_.particleBudget);
   const std::string taps =
       "#define SHADOW_TAPS " +
       std::to_string(preset_.shadowMapSize ? preset_.shadowTaps * preset_.shadowTaps : 0) + "\n";
   const std::string noShadow = "#define SHADOW_TAPS 0\n";
-  const std::string defines[kProgramCount] = {taps, taps + "#define GRASS\n",
-                                              taps + "#define WATER\n",
-                                              noShadow + "#define UNLIT\n", noShadow};
+  // Colours are flat per face, but for the grass's blades, which lighten
+  // toward their tips.
+  const std::string flat = "#define COLOR_QUALIFIER flat\n";
+  const std::string defines[kProgramCount] = {
+      flat + taps,
+      "#define COLOR_QUALIFIER\n" + taps + "#define GRASS\n",
+      flat + taps + "#define WATER\n",
+      flat + noShadow + "#define UNLIT\n",
+      flat + noShadow + "#define DEPTH\n",
+      flat + noShadow};
   for (int p = 0; p < kProgramCount; ++p) {
     std::string vs = defines[p] + kMeshVertex;
     std::string fs = p == kDepth ? std::string(kDepthFragment) : defines[p] + kMeshFragment;
@@ -371,7 +432,7 @@ bool WorldRenderer::init(std::string& error, look::Quality quality) {
         break;
     }
     if (p != kTuft) faceOutward(v, idx, inside);
-    makeMesh(prims_[p], v, idx);
+    makeMesh(prims_[p], v, idx, p != kTuft);
     if (p == kCylinder || p == kCone || p == kTuft) prims_[p].centre = {0, 0.5f, 0};
     if (p == kTuft) prims_[p].radius = 0.8f;
   }
@@ -387,8 +448,10 @@ void WorldRenderer::setupShadowMap() {
                0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float far[4] = {1, 1, 1, 1};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &shadowFbo_);
@@ -401,20 +464,19 @@ void WorldRenderer::setupShadowMap() {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& vertices,
-                             const std::vector<uint32_t>& indices) {
+void WorldRenderer::makeMesh(Mesh& mesh, const std::vector<float>& corners,
+                             const std::vector<uint32_t>& triangles, bool faceColours) {
   glGenVertexArrays(1, &mesh.vao);
   glGenBuffers(1, &mesh.vbo);
   glGenBuffers(1, &mesh.ibo);
   glBindVertexArray(mesh.vao);
+  std::vector<uint32_t> indices = triangles;
+  std::vector<float> vertices;
+  flatFaces(corners, indices, vertices, faceColours);
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                        reinterpret_cast<void*>(3 * sizeof(float)));
+  bindMeshAttributes();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
@@ -427,23 +489,35 @@ void WorldRenderer::add(Prim p, const Mat4& model, Color c) {
   target_->of[p].push_back({model, {c.r, c.g, c.b, c.a}});
 }
 
+bool WorldRenderer::inside(const Instance& in, const Mesh& mesh, const Frustum& frustum) {
+  const auto& m = in.model.m;
+  Vec3 c{m[0] * mesh.centre.x + m[4] * mesh.centre.y + m[8] * mesh.centre.z + m[12],
+         m[1] * mesh.centre.x + m[5] * mesh.centre.y + m[9] * mesh.centre.z + m[13],
+         m[2] * mesh.centre.x + m[6] * mesh.centre.y + m[10] * mesh.centre.z + m[14]};
+  float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+  float sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6];
+  float sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+  return frustum.sphereVisible(c, mesh.radius * std::sqrt(std::max({sx, sy, sz})));
+}
+
+void WorldRenderer::splitOff(Batch& batch, Batch& outside, const Frustum& region) {
+  for (int p = 0; p < kPrimCount; ++p) {
+    auto& list = batch.of[p];
+    auto keep = std::partition(list.begin(), list.end(),
+                               [&](const Instance& in) { return inside(in, prims_[p], region); });
+    outside.of[p].assign(keep, list.end());
+    list.erase(keep, list.end());
+  }
+}
+
 void WorldRenderer::flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep) {
   for (int p = 0; p < kPrimCount; ++p) {
     auto& list = batch.of[p];
     if (list.empty()) continue;
     const Mesh& mesh = prims_[p];
     visible_.clear();
-    for (const Instance& in : list) {
-      const auto& m = in.model.m;
-      Vec3 c{m[0] * mesh.centre.x + m[4] * mesh.centre.y + m[8] * mesh.centre.z + m[12],
-             m[1] * mesh.centre.x + m[5] * mesh.centre.y + m[9] * mesh.centre.z + m[13],
-             m[2] * mesh.centre.x + m[6] * mesh.centre.y + m[10] * mesh.centre.z + m[14]};
-      float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-      float sy = m[4] * m[4] + m[5] * m[5] + m[6] * m[6];
-      float sz = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
-      float r = mesh.radius * std::sqrt(std::max({sx, sy, sz}));
-      if (frustum.sphereVisible(c, r)) visible_.push_back(in);
-    }
+    for (const Instance& in : list)
+      if (inside(in, mesh, frustum)) visible_.push_back(in);
     if (!keep) list.clear();
     if (visible_.empty()) continue;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -513,7 +587,10 @@ void WorldRenderer::setCommonUniforms(Program p) {
   setColor(prog, "uSkyColor", hexColor(0x9CB8D8));
   setColor(prog, "uFogColor", kFog);
   glUniform2f(glGetUniformLocation(prog, "uFog"), 60.0f, 250.0f);
-  glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 1);
+  // Unit 0: the driver builds a program's variants for every unit up to the
+  // last one it samples, so with the map on unit 1 whatever the UI leaves on
+  // unit 0 would call for variants that were not built behind the first screen.
+  glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 0);
   float texel = preset_.shadowMapSize ? 1.0f / static_cast<float>(preset_.shadowMapSize) : 0.0f;
   glUniform2f(glGetUniformLocation(prog, "uShadowTexel"), texel, texel);
 }
@@ -524,7 +601,7 @@ void WorldRenderer::renderShadowMap(const Mat4& lightViewProj, const Frustum& li
   glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.0f);
+  glPolygonOffset(kShadowOffset[0], kShadowOffset[1]);
   // Both faces: thin things (crowns, ears) cast from either side.
   glDisable(GL_CULL_FACE);
   useProgram(kDepth);
@@ -534,7 +611,7 @@ void WorldRenderer::renderShadowMap(const Mat4& lightViewProj, const Frustum& li
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void WorldRenderer::addGrass(engine::Engine& eng, Vec3 eye, Vec3 forward) {
+void WorldRenderer::addGrass(Vec3 eye, Vec3 forward) {
   if (preset_.grassTufts <= 0) return;
   // Tufts sit on a world-anchored grid (so they stay put as the camera moves),
   // in the half of the circle around the camera that it faces.
@@ -558,7 +635,7 @@ void WorldRenderer::addGrass(engine::Engine& eng, Vec3 eye, Vec3 forward) {
         Vec3 to{x - eye.x, 0, z - eye.z};
         if (to.sqrLength() > radius * radius) continue;
         if (ring > 2 && engine::dot(to, f) < -1.0f) continue;
-        float y = TerrainRenderer::heightAt(eng, x, z, -1e9f);
+        float y = TerrainRenderer::heightAt(fields_, x, z, -1e9f);
         if (y < -1e8f) continue;
         float s = 0.35f + 0.35f * hashNoise(gz, gx);
         add(kTuft,
@@ -657,7 +734,9 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
 }
 
 void WorldRenderer::warmUp() {
-  // A pixel's worth of every program in each state it draws with.
+  // A pixel's worth of every program in each state it draws with: the
+  // software rasteriser builds a variant for each program, blend, depth and
+  // polygon offset (by its values) on first use.
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   glViewport(0, 0, 1, 1);
@@ -685,20 +764,36 @@ void WorldRenderer::warmUp() {
   };
   if (shadowFbo_) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    // The whole map once, so its memory is in place before the first frame.
+    glViewport(0, 0, preset_.shadowMapSize, preset_.shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, 1, 1);
     glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kShadowOffset[0], kShadowOffset[1]);
     one(kDepth, kBox, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   one(kLit, kBox, false, true);
+  one(kLitFar, kBox, false, true);
   one(kGrass, kTuft, false, false);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kShoreOffset[0], kShoreOffset[1]);
   one(kWater, kDisc, false, true);
+  one(kUnlit, kDisc, false, true);
+  glPolygonOffset(kMarkOffset[0], kMarkOffset[1]);
+  glDepthMask(GL_FALSE);
+  one(kUnlit, kDisc, true, true);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
   one(kUnlit, kDisc, false, true);
   one(kUnlit, kDisc, true, true);
   sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  glDisable(GL_DEPTH_TEST);
+  sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  glEnable(GL_DEPTH_TEST);
   look::Particles p;
   p.shot({0, 0, 0}, {0, 0, 5});
   p.dust({0, 0, 1}, 1);
@@ -744,9 +839,8 @@ double WorldRenderer::probe(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glFrontFace(kFrontFace);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     useProgram(kLit);
     flush(field, Frustum::of(viewProj_), look::Pass::Props, true);
     glFinish();
@@ -760,10 +854,25 @@ double WorldRenderer::probe(int width, int height) {
   return ms[ms.size() / 2];
 }
 
+void WorldRenderer::skip(double time) {
+  lastInstances_ = 0;
+  lastDrawCalls_ = 0;
+  stats_.clear();
+  lastTime_ = time;
+}
+
 void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time) {
   lastInstances_ = 0;
   lastDrawCalls_ = 0;
   stats_.clear();
+  if (timeParts_) {
+    if (!pixelQuery_) glGenQueries(1, &pixelQuery_);
+    glBeginQuery(GL_SAMPLES_PASSED, pixelQuery_);
+    glFinish();
+    partClock_ = std::chrono::duration<double, std::milli>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+  }
   float dt = static_cast<float>(std::clamp(time - lastTime_, 0.0, 0.1));
   lastTime_ = time;
   time_ = static_cast<float>(std::fmod(time, 10000.0));
@@ -797,10 +906,12 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawSky();
+    if (timeParts_) glEndQuery(GL_SAMPLES_PASSED);
     return;
   }
 
   // Gather everything first: the shadow map and the view draw the same lists.
+  fields_ = eng.findObjectsOfType<engine::HeightfieldCollider>();
   const uint64_t frame = eng.frameCount();
   effects_.update(eng, dt);
   figures_.update(eng, time);
@@ -911,7 +1022,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     add(kSphere, Mat4::trs(g, Quat::identity(), {0.16f, 0.2f, 0.16f}), hexColor(0x3E4A2A));
   target_ = &blobs_;
   for (const look::Scorch& s : effects_.particles().scorches()) {
-    float y = TerrainRenderer::heightAt(eng, s.at.x, s.at.z, s.at.y);
+    float y = TerrainRenderer::heightAt(fields_, s.at.x, s.at.z, s.at.y);
     add(kDisc,
         Mat4::trs({s.at.x, y + 0.05f, s.at.z}, Quat::identity(), {s.radius * 2, 1, s.radius * 2}),
         {0.08f, 0.06f, 0.04f, s.opacity()});
@@ -923,8 +1034,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
           {Mat4::trs(f.at + Vec3{0, 0.04f, 0}, f.facing, {f.halfWidth * 2, 1, f.halfLength * 2}),
            {0, 0, 0, 0.35f}});
   target_ = &props_;
-  addGrass(eng, eye, forward);
+  addGrass(eye, forward);
   addClouds(eye);
+  endPart(kPartGather);
 
   // The sun's shadow map covers the part of the view near the camera: a
   // square around a point ahead of it, snapped to whole texels so edges do
@@ -947,39 +1059,80 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     Mat4 lvp = lproj * lview;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    renderShadowMap(lvp, Frustum::of(lvp));
-    // Let the rasteriser start on the shadow map while the view is recorded.
-    glFlush();
+    // A lighter preset keeps the map (and the view it was drawn from) for a
+    // frame or more: shadows then trail moving things by as much.
+    if (shadowAge_ == 0 || shadowAge_ >= preset_.shadowEvery) {
+      lightViewProj_ = lvp;
+      if (!skipping(kPartShadow)) renderShadowMap(lvp, Frustum::of(lvp));
+      shadowAge_ = 0;
+      // Let the rasteriser start on the shadow map while the view is recorded.
+      glFlush();
+    }
+    ++shadowAge_;
+    endPart(kPartShadow);
   }
 
   glViewport(0, 0, width, height);
   glClearColor(kFog.r, kFog.g, kFog.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // With the sky's gradient every pixel is either drawn or filled by the sky,
+  // so only depth is cleared.
+  const bool sky = preset_.skyGradient && !skipping(kPartSky);
+  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(kFrontFace);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  endPart(kPartClear);
 
-  // Near things first, so the terrain behind them fails the depth test.
-  drawCreatures(false, frustum);
   useProgram(kLit);
-  flush(props_, frustum, look::Pass::Props);
-  terrain_->draw(eng, frustum, eye, preset_.terrainDetailRange, stats_);
-  lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
+  // What lies wholly outside the shadow map needs no shadow lookups.
+  const bool shadowed = preset_.shadowMapSize > 0;
+  const Frustum lightFrustum = Frustum::of(lightViewProj_);
+  // Near things first, so the terrain behind them fails the depth test.
+  if (!skipping(kPartOpaque)) {
+    drawCreatures(false, frustum);
+    // The creatures may draw with programs and textures of their own.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    useProgram(kLit);
+    if (shadowed) splitOff(props_, unshadowed_, lightFrustum);
+    flush(props_, frustum, look::Pass::Props);
+    if (shadowed) {
+      useProgram(kLitFar);
+      flush(unshadowed_, frustum, look::Pass::Props);
+    }
+  }
+  unshadowed_.clear();
+  endPart(kPartOpaque);
+  if (!skipping(kPartTerrain)) {
+    if (shadowed) useProgram(kLit);
+    terrain_->draw(fields_, frustum, eye, preset_.terrainDetailRange, stats_,
+                   shadowed ? &lightFrustum : nullptr, true);
+    if (shadowed) {
+      useProgram(kLitFar);
+      terrain_->draw(fields_, frustum, eye, preset_.terrainDetailRange, stats_, &lightFrustum,
+                     false);
+    }
+    lastDrawCalls_ +=
+        static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Terrain)].draws);
+  }
+  endPart(kPartTerrain);
   glDisable(GL_CULL_FACE);
   if (!grass_.of[kTuft].empty()) {
     useProgram(kGrass);
+    if (skipping(kPartGrass)) grass_.clear();
     flush(grass_, frustum, look::Pass::Grass);
   }
+  endPart(kPartGrass);
   glEnable(GL_CULL_FACE);
   // Water and shore rims sit just above the ground.
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1, -1);
+  glPolygonOffset(kShoreOffset[0], kShoreOffset[1]);
   useProgram(kWater);
+  if (skipping(kPartWater)) water_.clear();
   flush(water_, frustum, look::Pass::Water);
   useProgram(kUnlit);
   glUniform2f(glGetUniformLocation(programs_[kUnlit], "uFog"), 60.0f, 250.0f);
@@ -987,29 +1140,40 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
     // Shore rims are unlit but fogged; clouds are far past the fog.
     Batch clouds;
     clouds.of[kClump].swap(unlit_.of[kClump]);
+    if (skipping(kPartWater)) unlit_.clear();
     flush(unlit_, frustum, look::Pass::Water);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    endPart(kPartWater);
     glUniform2f(glGetUniformLocation(programs_[kUnlit], "uFog"), 1000.0f, 2000.0f);
+    if (skipping(kPartSky)) clouds.clear();
     flush(clouds, Frustum::of(proj * view), look::Pass::Sky);
   }
-  drawSky();
+  if (sky) drawSky();
+  endPart(kPartSky);
 
   // Blended over the ground, no depth writes: blob shadows and scorch marks.
   useProgram(kUnlit);
+  if (skipping(kPartBlended)) blobs_.clear();
   if (!blobs_.of[kDisc].empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2, -2);
+    glPolygonOffset(kMarkOffset[0], kMarkOffset[1]);
     flush(blobs_, frustum, look::Pass::Effects);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  endPart(kPartBlended);
   glDisable(GL_CULL_FACE);
-  fx_->draw(effects_.particles(), viewProj_, eye, right, up, stats_);
-  lastDrawCalls_ += static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
+  if (!skipping(kPartEffects)) {
+    fx_->draw(effects_.particles(), viewProj_, eye, right, up, stats_);
+    lastDrawCalls_ +=
+        static_cast<int>(stats_.passes[static_cast<size_t>(look::Pass::Effects)].draws);
+  }
+  endPart(kPartEffects);
+  if (timeParts_) glEndQuery(GL_SAMPLES_PASSED);
   props_.clear();
   glBindVertexArray(0);
 }

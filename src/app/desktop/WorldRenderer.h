@@ -22,6 +22,7 @@
 
 namespace engine {
 class Engine;
+class HeightfieldCollider;
 class Object;
 }  // namespace engine
 
@@ -49,6 +50,9 @@ class WorldRenderer {
   // Draws the world into the current framebuffer of `width` × `height` pixels.
   // With no main camera only the sky is drawn.
   void draw(engine::Engine& engine, int width, int height, double time);
+  // A frame in which the world is wholly hidden (behind the UI): nothing is
+  // drawn and the counts are cleared.
+  void skip(double time);
   // Instances drawn in the last frame (for the frame-time overlay).
   [[nodiscard]] size_t lastInstances() const { return lastInstances_; }
   [[nodiscard]] int lastDrawCalls() const { return lastDrawCalls_; }
@@ -57,6 +61,30 @@ class WorldRenderer {
   look::FrameStats& stats() { return stats_; }
   [[nodiscard]] look::Quality quality() const { return quality_; }
   [[nodiscard]] look::FightEffects& effects() { return effects_; }
+
+  // Where a frame's time goes, for finding what to make cheaper: with
+  // SAVANNA_PASS_TIMES set, the GL queue is finished after each part of the
+  // frame and the wall time of each part added up here; SAVANNA_SKIP_PASSES
+  // (a comma list of part names) leaves parts out.
+  enum Part {
+    kPartGather,
+    kPartShadow,
+    kPartClear,
+    kPartOpaque,
+    kPartTerrain,
+    kPartGrass,
+    kPartWater,
+    kPartSky,
+    kPartBlended,
+    kPartEffects,
+    kPartCount
+  };
+  [[nodiscard]] static const char* partName(int part);
+  [[nodiscard]] bool timingParts() const { return timeParts_; }
+  [[nodiscard]] bool skipping(Part p) const { return (skip_ >> p) & 1u; }
+  [[nodiscard]] const double* partMs() const { return partMs_; }
+  // Pixels that passed the depth test in each part (while timing).
+  [[nodiscard]] const double* partPixels() const { return partPixels_; }
 
   // The camera's view-projection of the last frame, and the sun's direction
   // (toward the sun), for tests that look for what should be on screen.
@@ -82,7 +110,8 @@ class WorldRenderer {
       for (auto& v : of) v.clear();
     }
   };
-  enum Program { kLit, kGrass, kWater, kUnlit, kDepth, kProgramCount };
+  // kLitFar: lit, for what lies outside the shadow map.
+  enum Program { kLit, kGrass, kWater, kUnlit, kDepth, kLitFar, kProgramCount };
   struct Motion {
     engine::Vec3 last;
     float speed = 0;
@@ -95,12 +124,16 @@ class WorldRenderer {
     uint64_t seenFrame = 0;
   };
 
-  void makeMesh(Mesh& mesh, const std::vector<float>& vertices,
-                const std::vector<uint32_t>& indices);
+  // From position and colour vertices (6 floats each) and their triangles.
+  void makeMesh(Mesh& mesh, const std::vector<float>& corners,
+                const std::vector<uint32_t>& triangles, bool faceColours);
   void add(Prim p, const Mat4& model, engine::Color c);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
-  void addGrass(engine::Engine& eng, engine::Vec3 eye, engine::Vec3 forward);
+  void addGrass(engine::Vec3 eye, engine::Vec3 forward);
   void addClouds(engine::Vec3 eye);
+  [[nodiscard]] static bool inside(const Instance& in, const Mesh& mesh, const Frustum& frustum);
+  // Moves the instances of `batch` wholly outside `region` into `outside`.
+  void splitOff(Batch& batch, Batch& outside, const Frustum& region);
   // Draws a batch's instances inside `frustum` with the bound program.
   void flush(Batch& batch, const Frustum& frustum, look::Pass pass, bool keep = false);
   // The creatures and player characters, into the shadow map or the view.
@@ -111,16 +144,19 @@ class WorldRenderer {
   void setCommonUniforms(Program p);
   void renderShadowMap(const Mat4& lightViewProj, const Frustum& lightFrustum);
   void setupShadowMap();
+  // Closes the part of the frame that ran since the last call.
+  void endPart(Part p);
 
   GLuint programs_[kProgramCount] = {};
   GLuint instanceVbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   Mesh prims_[kPrimCount];
-  Batch props_, grass_, water_, unlit_, blobs_;
+  Batch props_, grass_, water_, unlit_, blobs_, unshadowed_;
   CreatureRenderer figures_;
   Batch* target_ = &props_;
   std::unordered_map<uint64_t, Motion> motion_;
   std::unique_ptr<TerrainRenderer> terrain_;
+  std::vector<engine::HeightfieldCollider*> fields_;  // this frame's
   std::unique_ptr<SkyRenderer> sky_;
   std::unique_ptr<EffectsRenderer> fx_;
   look::FightEffects effects_;
@@ -128,12 +164,19 @@ class WorldRenderer {
   look::Quality quality_ = look::Quality::High;
   std::vector<Instance> visible_;
   Mat4 viewProj_, lightViewProj_;
+  int shadowAge_ = 0;  // frames since the shadow map was drawn; 0 before it ever was
   engine::Vec3 eye_;
   double lastTime_ = 0;
   float time_ = 0;
   size_t lastInstances_ = 0;
   int lastDrawCalls_ = 0;
   look::FrameStats stats_;
+  bool timeParts_ = false;
+  uint32_t skip_ = 0;
+  double partMs_[kPartCount] = {};
+  double partPixels_[kPartCount] = {};
+  GLuint pixelQuery_ = 0;
+  double partClock_ = 0;
 };
 
 }  // namespace savanna::desktop

@@ -7,17 +7,19 @@ QualityPreset presetFor(Quality q) {
   switch (q) {
     case Quality::Low:
       p.particleBudget = 256;
-      p.terrainDetailRange = 40;
+      p.terrainDetailRange = 16;
       break;
     case Quality::Medium:
       p.shadowMapSize = 768;
       p.shadowTaps = 1;
       p.shadowRange = 40;
+      p.shadowEvery = 2;
       p.grassTufts = 250;
       p.grassRadius = 14;
       p.particleBudget = 768;
       p.clouds = true;
-      p.terrainDetailRange = 60;
+      p.skyGradient = true;
+      p.terrainDetailRange = 20;
       break;
     case Quality::High:
       p.shadowMapSize = 1024;
@@ -27,7 +29,8 @@ QualityPreset presetFor(Quality q) {
       p.grassRadius = 18;
       p.particleBudget = 1536;
       p.clouds = true;
-      p.terrainDetailRange = 80;
+      p.skyGradient = true;
+      p.terrainDetailRange = 24;
       break;
   }
   return p;

@@ -15,10 +15,12 @@ struct QualityPreset {
   int shadowMapSize = 0;  // 0: blob shadows under creatures instead of a shadow map
   int shadowTaps = 1;     // PCF taps per side (1: a single hardware-filtered tap)
   float shadowRange = 0;  // metres of the view the shadow map covers
+  int shadowEvery = 1;    // the shadow map is drawn again every this many frames
   int grassTufts = 0;     // swaying tufts drawn around the camera
   float grassRadius = 0;
   size_t particleBudget = 0;
   bool clouds = false;
+  bool skyGradient = false;      // else the sky is the haze's colour, as the fog fades to
   float terrainDetailRange = 0;  // metres within which terrain chunks draw at full detail
 };
 
