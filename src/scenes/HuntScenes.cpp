@@ -85,11 +85,11 @@ void buildCombatFeedback(engine::Engine& e, engine::Object* canvas) {
   const engine::Color red{0.78f, 0.1f, 0.08f, 0.0f};
   const float w = ui::kReference.x, h = ui::kReference.y;
   std::array<engine::Ref<engine::Image>, 4> edges = {
-      ui::image(root, "EdgeLeft", Place{{0, 0.5f}, {0, 0}, {110, h}, {0, 0.5f}}, "edge/left", red),
-      ui::image(root, "EdgeRight", Place{{1, 0.5f}, {0, 0}, {110, h}, {1, 0.5f}}, "edge/right",
+      ui::image(root, "EdgeLeft", Place{{0, 0.5f}, {0, 0}, {64, h}, {0, 0.5f}}, "edge/left", red),
+      ui::image(root, "EdgeRight", Place{{1, 0.5f}, {0, 0}, {64, h}, {1, 0.5f}}, "edge/right",
                 red),
-      ui::image(root, "EdgeTop", Place{{0.5f, 1}, {0, 0}, {w, 90}, {0.5f, 1}}, "edge/top", red),
-      ui::image(root, "EdgeBottom", Place{{0.5f, 0}, {0, 0}, {w, 90}, {0.5f, 0}}, "edge/bottom",
+      ui::image(root, "EdgeTop", Place{{0.5f, 1}, {0, 0}, {w, 52}, {0.5f, 1}}, "edge/top", red),
+      ui::image(root, "EdgeBottom", Place{{0.5f, 0}, {0, 0}, {w, 52}, {0.5f, 0}}, "edge/bottom",
                 red)};
   std::vector<engine::Ref<engine::Image>> bars;
   for (int i = 0; i < 4; ++i) {
