@@ -965,21 +965,45 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
             hexColor(0x6B7F3A));
         add(kBox, m * Mat4::trs({0, 1.35f, -0.3f}, Quat::identity(), {1.6f, 0.6f, 1.8f}),
             hexColor(0x58702F));
-        for (int w = 0; w < 4; ++w)
-          add(kCylinder,
-              m * Mat4::trs({w % 2 ? 0.95f : -0.95f, 0.4f, w < 2 ? 1.2f : -1.2f},
-                            Quat::angleAxis(90, Vec3::forward()), {0.8f, 0.3f, 0.8f}),
-              hexColor(0x2D2A26));
-        // Dust thrown up behind the rear wheels at speed.
         Motion& vm = motion_[o.id()];
-        if (vm.seenFrame + 1 < frame) vm.last = at;
+        const Vec3 ahead = r * Vec3::forward();
+        const float yaw = std::atan2(ahead.x, ahead.z) * engine::kRad2Deg;
+        if (vm.seenFrame + 1 < frame) {
+          vm.last = at;
+          vm.yaw = yaw;
+        }
         Vec3 moved = at - vm.last;
         moved.y = 0;
         float speed = dt > 0 ? moved.length() / dt : 0;
         vm.speed += (speed - vm.speed) * std::min(1.0f, dt * 6);
-        vm.phase += vm.speed * dt;
+        // Rolling backwards spins the wheels the other way.
+        const float along = engine::dot(moved, ahead) >= 0 ? 1.0f : -1.0f;
+        vm.phase += along * vm.speed * dt;
+        // The front wheels follow the turn the body is making.
+        float turn = std::remainder(yaw - vm.yaw, 360.0f);
+        vm.yaw = yaw;
+        const float wanted = dt > 0 && vm.speed > 0.5f
+                                 ? std::clamp(turn / dt * 0.6f * along, -32.0f, 32.0f)
+                                 : vm.steer * 0.9f;
+        vm.steer += (wanted - vm.steer) * std::min(1.0f, dt * 10);
+        const float spin = vm.phase / 0.4f * engine::kRad2Deg;  // wheel radius 0.4 m
+        for (int w = 0; w < 4; ++w) {
+          const bool front = w < 2;
+          const Mat4 hub =
+              m * Mat4::trs({w % 2 ? 0.95f : -0.95f, 0.4f, front ? 1.2f : -1.2f},
+                            Quat::angleAxis(front ? vm.steer : 0.0f, Vec3::up()), {1, 1, 1});
+          add(kCylinder,
+              hub * Mat4::trs({}, Quat::angleAxis(90, Vec3::forward()), {0.8f, 0.3f, 0.8f}),
+              hexColor(0x2D2A26));
+          // A bar across the hub shows the wheel turning.
+          add(kBox,
+              hub * Mat4::trs({w % 2 ? 0.16f : -0.16f, 0, 0}, Quat::angleAxis(spin, Vec3::right()),
+                              {0.04f, 0.5f, 0.1f}),
+              hexColor(0x8A8275));
+        }
+        // Dust thrown up behind the rear wheels at speed.
         if (vm.speed > 3 &&
-            std::floor(vm.phase / 1.2f) != std::floor((vm.phase - vm.speed * dt) / 1.2f))
+            std::floor(vm.phase / 1.2f) != std::floor((vm.phase - along * vm.speed * dt) / 1.2f))
           for (int w = 0; w < 2; ++w)
             effects_.footfall(m.transformPoint({w ? 0.95f : -0.95f, 0.05f, -1.5f}), vm.speed);
         vm.last = at;

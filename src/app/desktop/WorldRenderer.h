@@ -112,15 +112,14 @@ class WorldRenderer {
   };
   // kLitFar: lit, for what lies outside the shadow map.
   enum Program { kLit, kGrass, kWater, kUnlit, kDepth, kLitFar, kProgramCount };
+  // How a figure or a vehicle has been moving, for its dust and its wheels.
   struct Motion {
     engine::Vec3 last;
     float speed = 0;
-    float phase = 0;
-    float deadFor = 0;
-    float lunge = 0;   // seconds left of an attack's lunge
-    float flinch = 0;  // seconds left of a hit's flinch
-    float fall = 0;    // downward speed in the last frame
-    bool hitWas = false;
+    float phase = 0;  // distance covered (vehicles) or stride phase (figures)
+    float fall = 0;   // downward speed in the last frame
+    float yaw = 0;    // degrees, last frame (vehicles)
+    float steer = 0;  // the front wheels' angle, degrees (vehicles)
     uint64_t seenFrame = 0;
   };
 
