@@ -636,7 +636,7 @@ void WorldRenderer::addGrass(Vec3 eye, Vec3 forward) {
         if (to.sqrLength() > radius * radius) continue;
         if (ring > 2 && engine::dot(to, f) < -1.0f) continue;
         float y = TerrainRenderer::heightAt(fields_, x, z, -1e9f);
-        if (y < -1e8f) continue;
+        if (y < -1e8f || onRoad(x, z)) continue;
         float s = 0.35f + 0.35f * hashNoise(gz, gx);
         add(kTuft,
             Mat4::trs({x, y - 0.02f, z}, Quat::angleAxis(hashNoise(gx + 7, gz) * 360, Vec3::up()),
@@ -645,6 +645,15 @@ void WorldRenderer::addGrass(Vec3 eye, Vec3 forward) {
         ++placed;
       }
   target_ = &props_;
+}
+
+bool WorldRenderer::onRoad(float x, float z) const {
+  for (const Road& r : roads_) {
+    // In the tile's own frame; a little margin so no blade pokes up at its edge.
+    const Vec3 local = r.rotation.inverse() * Vec3{x - r.centre.x, 0, z - r.centre.z};
+    if (std::abs(local.x) < r.half.x + 0.3f && std::abs(local.z) < r.half.z + 0.3f) return true;
+  }
+  return false;
 }
 
 void WorldRenderer::addClouds(Vec3 eye) {
@@ -915,6 +924,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   const uint64_t frame = eng.frameCount();
   effects_.update(eng, dt);
   figures_.update(eng, time);
+  roads_.clear();
   std::unordered_set<uint64_t> drawn;
   // Where a body is drawn: between its last two physics states, so motion is
   // smooth at any frame rate.
@@ -954,6 +964,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         break;
       }
       case scenes::Appearance::Kind::Road:
+        roads_.push_back({at, o.transform().rotation(), size * 0.5f});
         add(kBox,
             Mat4::trs(at + Vec3{0, 0.02f, 0}, o.transform().rotation(), {size.x, 0.04f, size.z}),
             hexColor(0x8C7A5C));

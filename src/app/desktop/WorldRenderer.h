@@ -130,6 +130,8 @@ class WorldRenderer {
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
   void addGrass(engine::Vec3 eye, engine::Vec3 forward);
   void addClouds(engine::Vec3 eye);
+  // Whether a point of the ground lies on a road tile drawn this frame (no grass there).
+  [[nodiscard]] bool onRoad(float x, float z) const;
   [[nodiscard]] static bool inside(const Instance& in, const Mesh& mesh, const Frustum& frustum);
   // Moves the instances of `batch` wholly outside `region` into `outside`.
   void splitOff(Batch& batch, Batch& outside, const Frustum& region);
@@ -152,6 +154,12 @@ class WorldRenderer {
   Mesh prims_[kPrimCount];
   Batch props_, grass_, water_, unlit_, blobs_, unshadowed_;
   CreatureRenderer figures_;
+  struct Road {
+    engine::Vec3 centre;
+    engine::Quat rotation;
+    engine::Vec3 half;
+  };
+  std::vector<Road> roads_;  // this frame's road tiles
   Batch* target_ = &props_;
   std::unordered_map<uint64_t, Motion> motion_;
   std::unique_ptr<TerrainRenderer> terrain_;
