@@ -20,9 +20,11 @@
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/creature/CreatureSystem.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progress/AnimalsStoreController.h"
+#include "progress/StoreManager.h"
 
 namespace savanna::app {
 
@@ -115,7 +117,7 @@ void AutoplayBot::beforeFrame() {
     inLevel_ = isLevelScene(lastScene_);
     levelEnded_ = false;
     resultTapped_ = false;
-    objectivesSaid_ = false;
+    characterSaid_ = false;
     panels_.clear();
     target_ = {};
     hurtBy_.clear();
@@ -243,6 +245,10 @@ void AutoplayBot::level() {
   if (levelEnded_) return;
   engine::Object* player = gm->PlayerObject.get();
   if (!player || !player->activeInHierarchy()) return;
+  if (!characterSaid_) {
+    characterSaid_ = true;
+    say("playing as the " + player->name());
+  }
   (void)eng;
   steer(*player);
 }
@@ -269,9 +275,12 @@ void AutoplayBot::shop() {
     shopStep_ = 2;
     return;
   }
+  // The list of every animal with its price and buy and equip buttons is the cash store.
+  const std::string equipped =
+      eng.prefs().getString(std::string(AnimalsStoreController::kEquipedKey));
   switch (shopStep_) {
     case 0:
-      if (tap("MainUIController.OpenMenu(\"WeaponStore\")")) shopStep_ = 1;
+      if (tap("MainUIController.OpenMenu(\"CashStore\")")) shopStep_ = 1;
       return;
     case 1: {
       std::string buy = operationFor("PurchaseWeapon");
@@ -279,19 +288,26 @@ void AutoplayBot::shop() {
         shopStep_ = 3;
         return;
       }
-      std::string equip = operationFor("EquipWeapon");
-      if (!equip.empty())
+      if (!operationFor("EquipWeapon").empty() || sameLetters(equipped, shopping_))
         shopStep_ = 3;  // owned already
       else if (sinceLastTap_ > 120)
         shopStep_ = 2;  // not in the store: give up
       return;
     }
     case 3: {
-      std::string equip = operationFor("EquipWeapon");
-      if (!equip.empty() && tap(equip)) {
+      // A purchase equips what it bought; one owned before is equipped by hand.
+      if (sameLetters(equipped, shopping_)) {
         say("bought and equipped the " + shopping_);
         shopStep_ = 2;
+        return;
+      }
+      std::string equip = operationFor("EquipWeapon");
+      if (!equip.empty()) {
+        tap(equip);
       } else if (sinceLastTap_ > 120) {
+        // The buy was refused (its not-enough-cash popup is closed like any other).
+        const int cash = StoreManager::Instance() ? StoreManager::Instance()->GetTotalCoins() : 0;
+        say("could not buy the " + shopping_ + " with " + std::to_string(cash) + " cash");
         shopStep_ = 2;
       }
       return;

@@ -77,7 +77,7 @@ class AutoplayBot {
   bool finished_ = false, failed_ = false;
   int completed_ = 0, failures_ = 0;
   // The level being played.
-  bool inLevel_ = false, levelEnded_ = false, objectivesSaid_ = false;
+  bool inLevel_ = false, levelEnded_ = false, characterSaid_ = false;
   // The end dialog's button was pressed: the next scene is loading, press nothing more.
   bool resultTapped_ = false;
   std::map<std::string, std::string> panels_;  // objective panel path → text
