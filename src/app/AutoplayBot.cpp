@@ -8,6 +8,7 @@
 
 #include "app/GameSession.h"
 #include "app/Hierarchy.h"
+#include "level/CharacterLocomotion.h"
 #include "level/GameManager.h"
 #include "level/LevelManager.h"
 #include "level/PlayerHealth.h"
@@ -363,6 +364,9 @@ bool AutoplayBot::recover(engine::Object& player) {
   }
   if (!recovering_) return false;
   const engine::Vec3 me = flat(player.transform().position());
+  float sprintSpeed = 8.0f;
+  if (auto* legs = player.getComponent<CharacterLocomotion>())
+    sprintSpeed = legs->sprintMetresPerSecond;
   // Who is after the player: hunters with it in view, animals charging it.
   engine::Vec3 shooters{}, chargers{};
   int nShooters = 0, nChargers = 0;
@@ -379,8 +383,12 @@ bool AutoplayBot::recover(engine::Object& player) {
       }
     } else if ((st == engine::CreatureState::Chase || st == engine::CreatureState::Attack) &&
                d < 25.0f) {
-      // One nearly beaten and at hand is finished off rather than run from.
-      if (d < 4.0f && c->health() < c->kind().health / 4 && nShooters == 0) return false;
+      // One nearly beaten and at hand is finished off rather than run from,
+      // and so is one that no sprint outruns: fleeing it only takes its bites
+      // in the back.
+      if (d < 4.0f && ((c->health() < c->kind().health / 4 && nShooters == 0) ||
+                       c->kind().runSpeed > sprintSpeed))
+        return false;
       chargers = chargers + at;
       ++nChargers;
       nearestCharger = std::min(nearestCharger, d);
@@ -486,7 +494,12 @@ void AutoplayBot::steer(engine::Object& player) {
       if (!c) continue;
       bool isThreat = threat(o, *c);
       if (!isThreat && !required(o)) continue;
-      float d = engine::distance(o->transform().position(), me) - (isThreat ? 20.0f : 0.0f);
+      const float away = engine::distance(o->transform().position(), me);
+      float d = away - (isThreat ? 20.0f : 0.0f);
+      // Of several biting at once, the one that falls soonest goes first:
+      // every bite it is spared stops.
+      if (isThreat && away < 5.0f && c->kind().temperament != engine::Temperament::Hunter)
+        d = -100.0f + static_cast<float>(c->health()) / 10.0f;
       if (o == current) d -= 3.0f;  // no dithering between two close ones
       if (d < best) {
         best = d;
