@@ -371,11 +371,18 @@ bool AutoplayBot::recover(engine::Object& player) {
   engine::Vec3 shooters{}, chargers{};
   int nShooters = 0, nChargers = 0;
   float nearestCharger = 1e9f;
+  // A foe at hand that the next blow most likely kills is struck rather than
+  // turned from.
+  int surest = 1000;
+  if (auto* gun = player.getComponent<PlayerWeapon3rdPerson>())
+    surest = (gun->MinDamage + gun->MaxDamage) / 2;
   for (engine::Creature* c : engine::CreatureSystem::of(eng).creatures()) {
     if (c->isDead() || !c->object().activeInHierarchy()) continue;
     const engine::Vec3 at = flat(c->transform().position());
     const float d = engine::distance(at, me);
     const engine::CreatureState st = c->state();
+    if (d < 3.0f && c->health() <= surest && c->kind().temperament != engine::Temperament::Prey)
+      return false;
     if (c->kind().temperament == engine::Temperament::Hunter) {
       if (d < 45.0f && c->seesTarget()) {
         shooters = shooters + at;
