@@ -276,11 +276,11 @@ void AutoplayBot::shop() {
     shopStep_ = 2;
     return;
   }
-  // The list of every animal with its price and buy and equip buttons is the cash store.
   const std::string equipped =
       eng.prefs().getString(std::string(AnimalsStoreController::kEquipedKey));
   switch (shopStep_) {
     case 0:
+      // The cash store lists every animal with its price and buy and equip buttons.
       if (tap("MainUIController.OpenMenu(\"CashStore\")")) shopStep_ = 1;
       return;
     case 1: {
@@ -504,7 +504,7 @@ void AutoplayBot::steer(engine::Object& player) {
       const float away = engine::distance(o->transform().position(), me);
       float d = away - (isThreat ? 20.0f : 0.0f);
       // Of several biting at once, the one that falls soonest goes first:
-      // every bite it is spared stops.
+      // its bites are the first to stop.
       if (isThreat && away < 5.0f && c->kind().temperament != engine::Temperament::Hunter)
         d = -100.0f + static_cast<float>(c->health()) / 10.0f;
       if (o == current) d -= 3.0f;  // no dithering between two close ones

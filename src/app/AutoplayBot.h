@@ -6,7 +6,9 @@
 //
 // It plays carefully: hurt, it breaks off and gets its health back, behind a
 // rock or a tree from the hunters shooting at it and running from an animal
-// charging it (a charger tires and falls behind); and when the failure dialog
+// charging it (a charger tires and falls behind), unless the foe at hand is
+// one blow from falling or too fast to run from; of several biting at once it
+// fights the one that falls soonest; and when the failure dialog
 // suggests a stronger animal from the store (a level lost three times in a
 // row), it goes home, buys that animal when it can afford it, equips it and
 // plays on.
