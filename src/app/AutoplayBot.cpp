@@ -8,6 +8,7 @@
 
 #include "app/GameSession.h"
 #include "app/Hierarchy.h"
+#include "level/CharacterLocomotion.h"
 #include "level/GameManager.h"
 #include "level/LevelManager.h"
 #include "level/PlayerHealth.h"
@@ -20,9 +21,11 @@
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/creature/CreatureSystem.h"
 #include "platform/kits/nav/NavMeshAgent.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progress/AnimalsStoreController.h"
+#include "progress/StoreManager.h"
 
 namespace savanna::app {
 
@@ -115,7 +118,7 @@ void AutoplayBot::beforeFrame() {
     inLevel_ = isLevelScene(lastScene_);
     levelEnded_ = false;
     resultTapped_ = false;
-    objectivesSaid_ = false;
+    characterSaid_ = false;
     panels_.clear();
     target_ = {};
     hurtBy_.clear();
@@ -243,6 +246,10 @@ void AutoplayBot::level() {
   if (levelEnded_) return;
   engine::Object* player = gm->PlayerObject.get();
   if (!player || !player->activeInHierarchy()) return;
+  if (!characterSaid_) {
+    characterSaid_ = true;
+    say("playing as the " + player->name());
+  }
   (void)eng;
   steer(*player);
 }
@@ -269,9 +276,12 @@ void AutoplayBot::shop() {
     shopStep_ = 2;
     return;
   }
+  const std::string equipped =
+      eng.prefs().getString(std::string(AnimalsStoreController::kEquipedKey));
   switch (shopStep_) {
     case 0:
-      if (tap("MainUIController.OpenMenu(\"WeaponStore\")")) shopStep_ = 1;
+      // The cash store lists every animal with its price and buy and equip buttons.
+      if (tap("MainUIController.OpenMenu(\"CashStore\")")) shopStep_ = 1;
       return;
     case 1: {
       std::string buy = operationFor("PurchaseWeapon");
@@ -279,19 +289,26 @@ void AutoplayBot::shop() {
         shopStep_ = 3;
         return;
       }
-      std::string equip = operationFor("EquipWeapon");
-      if (!equip.empty())
+      if (!operationFor("EquipWeapon").empty() || sameLetters(equipped, shopping_))
         shopStep_ = 3;  // owned already
       else if (sinceLastTap_ > 120)
         shopStep_ = 2;  // not in the store: give up
       return;
     }
     case 3: {
-      std::string equip = operationFor("EquipWeapon");
-      if (!equip.empty() && tap(equip)) {
+      // A purchase equips what it bought; one owned before is equipped by hand.
+      if (sameLetters(equipped, shopping_)) {
         say("bought and equipped the " + shopping_);
         shopStep_ = 2;
+        return;
+      }
+      std::string equip = operationFor("EquipWeapon");
+      if (!equip.empty()) {
+        tap(equip);
       } else if (sinceLastTap_ > 120) {
+        // The buy was refused (its not-enough-cash popup is closed like any other).
+        const int cash = StoreManager::Instance() ? StoreManager::Instance()->GetTotalCoins() : 0;
+        say("could not buy the " + shopping_ + " with " + std::to_string(cash) + " cash");
         shopStep_ = 2;
       }
       return;
@@ -347,15 +364,25 @@ bool AutoplayBot::recover(engine::Object& player) {
   }
   if (!recovering_) return false;
   const engine::Vec3 me = flat(player.transform().position());
+  float sprintSpeed = 8.0f;
+  if (auto* legs = player.getComponent<CharacterLocomotion>())
+    sprintSpeed = legs->sprintMetresPerSecond;
   // Who is after the player: hunters with it in view, animals charging it.
   engine::Vec3 shooters{}, chargers{};
   int nShooters = 0, nChargers = 0;
   float nearestCharger = 1e9f;
+  // A foe at hand that the next blow most likely kills is struck rather than
+  // turned from.
+  int surest = 1000;
+  if (auto* gun = player.getComponent<PlayerWeapon3rdPerson>())
+    surest = (gun->MinDamage + gun->MaxDamage) / 2;
   for (engine::Creature* c : engine::CreatureSystem::of(eng).creatures()) {
     if (c->isDead() || !c->object().activeInHierarchy()) continue;
     const engine::Vec3 at = flat(c->transform().position());
     const float d = engine::distance(at, me);
     const engine::CreatureState st = c->state();
+    if (d < 3.0f && c->health() <= surest && c->kind().temperament != engine::Temperament::Prey)
+      return false;
     if (c->kind().temperament == engine::Temperament::Hunter) {
       if (d < 45.0f && c->seesTarget()) {
         shooters = shooters + at;
@@ -363,8 +390,12 @@ bool AutoplayBot::recover(engine::Object& player) {
       }
     } else if ((st == engine::CreatureState::Chase || st == engine::CreatureState::Attack) &&
                d < 25.0f) {
-      // One nearly beaten and at hand is finished off rather than run from.
-      if (d < 4.0f && c->health() < c->kind().health / 4 && nShooters == 0) return false;
+      // One nearly beaten and at hand is finished off rather than run from,
+      // and so is one that no sprint outruns: fleeing it only takes its bites
+      // in the back.
+      if (d < 4.0f && ((c->health() < c->kind().health / 4 && nShooters == 0) ||
+                       c->kind().runSpeed > sprintSpeed))
+        return false;
       chargers = chargers + at;
       ++nChargers;
       nearestCharger = std::min(nearestCharger, d);
@@ -470,7 +501,12 @@ void AutoplayBot::steer(engine::Object& player) {
       if (!c) continue;
       bool isThreat = threat(o, *c);
       if (!isThreat && !required(o)) continue;
-      float d = engine::distance(o->transform().position(), me) - (isThreat ? 20.0f : 0.0f);
+      const float away = engine::distance(o->transform().position(), me);
+      float d = away - (isThreat ? 20.0f : 0.0f);
+      // Of several biting at once, the one that falls soonest goes first:
+      // its bites are the first to stop.
+      if (isThreat && away < 5.0f && c->kind().temperament != engine::Temperament::Hunter)
+        d = -100.0f + static_cast<float>(c->health()) / 10.0f;
       if (o == current) d -= 3.0f;  // no dithering between two close ones
       if (d < best) {
         best = d;

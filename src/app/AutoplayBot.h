@@ -6,7 +6,9 @@
 //
 // It plays carefully: hurt, it breaks off and gets its health back, behind a
 // rock or a tree from the hunters shooting at it and running from an animal
-// charging it (a charger tires and falls behind); and when the failure dialog
+// charging it (a charger tires and falls behind), unless the foe at hand is
+// one blow from falling or too fast to run from; of several biting at once it
+// fights the one that falls soonest; and when the failure dialog
 // suggests a stronger animal from the store (a level lost three times in a
 // row), it goes home, buys that animal when it can afford it, equips it and
 // plays on.
@@ -77,7 +79,7 @@ class AutoplayBot {
   bool finished_ = false, failed_ = false;
   int completed_ = 0, failures_ = 0;
   // The level being played.
-  bool inLevel_ = false, levelEnded_ = false, objectivesSaid_ = false;
+  bool inLevel_ = false, levelEnded_ = false, characterSaid_ = false;
   // The end dialog's button was pressed: the next scene is loading, press nothing more.
   bool resultTapped_ = false;
   std::map<std::string, std::string> panels_;  // objective panel path → text

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ViewOccluder.h"
 #include "platform/kits/nav/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/SphereCollider.h"
@@ -25,6 +26,7 @@ void LevelGroundBuilder::onCreate() {
   //     Terrain          the heightfield
   //     Water<n>         water surfaces
   //     Props/<kind><n>  trees, boulders, bushes
+  //     Edges/Edge<n>    the walls around the ground, which ends there
   engine::Object* root = e.createObject("Ground", &object());
   engine::Object* terrain = e.createObject("Terrain", root);
   terrain->setTag("Terrain");
@@ -74,6 +76,33 @@ void LevelGroundBuilder::onCreate() {
       body->setRadius(p.radius);
       body->setCenter({0, p.radius * 0.6f, 0});
     }
+  }
+
+  // Nothing lies beyond the ground: a body that ran past its last sample
+  // would fall for ever, out of every animal's reach and the level's end.
+  engine::Object* edges = e.createObject("Edges", root);
+  const float width = ground->spacing * static_cast<float>(ground->columns - 1);
+  const float depth = ground->spacing * static_cast<float>(ground->rows - 1);
+  const auto [low, high] = std::minmax_element(ground->heights.begin(), ground->heights.end());
+  const float bottom = (low != ground->heights.end() ? *low : 0.0f) - 20.0f;
+  const float top = (high != ground->heights.end() ? *high : 0.0f) + 40.0f;
+  constexpr float kThickness = 4.0f;
+  const engine::Vec3 centre = ground->origin + engine::Vec3{width * 0.5f, 0, depth * 0.5f};
+  const struct {
+    engine::Vec3 offset, size;
+  } walls[] = {
+      {{-(width + kThickness) * 0.5f, 0, 0}, {kThickness, 1, depth + 2 * kThickness}},
+      {{(width + kThickness) * 0.5f, 0, 0}, {kThickness, 1, depth + 2 * kThickness}},
+      {{0, 0, -(depth + kThickness) * 0.5f}, {width + 2 * kThickness, 1, kThickness}},
+      {{0, 0, (depth + kThickness) * 0.5f}, {width + 2 * kThickness, 1, kThickness}},
+  };
+  int n = 0;
+  for (const auto& w : walls) {
+    engine::Object* edge = e.createObject("Edge" + std::to_string(++n), edges);
+    edge->setLayer(groundLayer);
+    edge->transform().setPosition(
+        {centre.x + w.offset.x, (bottom + top) * 0.5f, centre.z + w.offset.z});
+    edge->addComponent<engine::BoxCollider>()->setSize({w.size.x, top - bottom, w.size.z});
   }
 
   for (const auto& g : grounded) {

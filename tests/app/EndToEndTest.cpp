@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/DriverClient.h"
 
@@ -224,6 +226,57 @@ TEST_F(EndToEnd, WithoutADisplayTheBotPlaysOutsideThePlayersSave) {
   std::ifstream mine(listFile);
   std::string kept((std::istreambuf_iterator<char>(mine)), std::istreambuf_iterator<char>());
   EXPECT_NE(kept.find("Consented"), std::string::npos) << kept;
+}
+
+// Stuck on a level, the bot takes the failure dialog's advice: after the third
+// loss in a row it goes home, buys the animal the dialog names with the cash it
+// has, and plays on with that animal. The level is made unwinnable by a clock
+// too short to catch three zebras, in a copy of the shipped content.
+TEST_F(EndToEnd, TheBotStuckOnALevelBuysTheSuggestedAnimalAndPlaysOnWithIt) {
+  const std::filesystem::path content = dir / "content";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy(SAVANNA_SOURCE_CONTENT_DIR, content,
+                        std::filesystem::copy_options::recursive);
+  json levels = json::parse(std::ifstream(content / "levels.json"));
+  levels["missions"][0]["levels"][0]["timeLimit"] = 10;
+  std::ofstream(content / "levels.json") << levels.dump(2);
+  // Enough cash for the first animal on sale, not the second.
+  ASSERT_EQ(runCommand("prefs set SetInitialCurrency string Set > /dev/null 2>&1"), 0);
+  ASSERT_EQ(runCommand("prefs set TotalCoins int 300 > /dev/null 2>&1"), 0);
+
+  const auto outFile = (dir / "bot.txt").string();
+  // Every level is lost, so the bot ends with the status of a failure.
+  const int status =
+      runCommand("--headless --autoplay --mission 0 --levels 4 --seconds 300 --seed 1 --content " +
+                 content.string() + " > " + outFile + " 2> /dev/null");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream out(outFile);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line.substr(line.find(' ') + 1));
+  auto at = [&](const std::string& what) {
+    return std::find(lines.begin(), lines.end(), what) - lines.begin();
+  };
+  auto count = [&](const std::string& what, long from, long to) {
+    return std::count(lines.begin() + from, lines.begin() + to, what);
+  };
+  const long shop = at("going to the store for the TIGER");
+  const long bought = at("bought and equipped the TIGER");
+  const long total = static_cast<long>(lines.size());
+  std::string log;
+  for (const auto& l : lines) log += l + "\n";
+  ASSERT_LT(bought, total) << log;
+  EXPECT_EQ(count("playing as the Lion", 0, shop), 3) << log;
+  EXPECT_EQ(count("level failed: the time ran out", 0, shop), 3) << log;
+  EXPECT_LT(shop, bought);
+  EXPECT_EQ(count("playing as the Tiger", bought, total), 1) << log;
+  EXPECT_EQ(count("level failed: the time ran out", bought, total), 1) << log;
+
+  auto p = launch();
+  EXPECT_EQ(pref(*p, "Tiger"), "Purchase");
+  EXPECT_EQ(pref(*p, "_Equiped"), "Tiger");
+  EXPECT_EQ(pref(*p, "TotalCoins"), "50");
+  EXPECT_EQ(p->finish(), 0);
 }
 
 TEST_F(EndToEnd, TheBotFinishesTheFirstThreeLevelsOfEachMainMission) {
