@@ -46,7 +46,7 @@ play_one() {
   local m="$1" l="$2" c="$3" s="$4"
   local name="${mission_names[$m]}" character="${c//_/ }"
   local d="$work/$m-$l-$c-$s"
-  mkdir -p "$d"
+  mkdir -p -m 700 "$d"
   # A first launch through the menus sets up a fresh save; then the level
   # and the character are put in place as a player who got there would have them.
   "$bin" --headless --autoplay --levels 0 --seconds 3 --data-dir "$d" --seed "$s" >/dev/null 2>&1 || true
