@@ -242,9 +242,9 @@ void buildMenuBackdrop(engine::Engine& e, const content::Content& c, AnimalUICon
   t.water.push_back({local(place(-14, 11)), 5.0f, 1.2f});
   t.rocks.push_back({local(place(16, 34)), 9.0f, 5.0f});
   t.rocks.push_back({local(place(-34, 52)), 12.0f, 7.0f});
-  t.trees = 45;
-  t.boulders = 16;
-  t.bushes = 60;
+  t.trees = 30;
+  t.boulders = 12;
+  t.bushes = 40;
   level.start = {0, 0};
   auto keepClear = [&](Vec2 world) {
     content::SpawnPoint s;
