@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,10 +264,24 @@ void buildMenuBackdrop(engine::Engine& e, const content::Content& c, AnimalUICon
     for (float k = 0; k < d; k += 4.0f) keepClear(sweepEye + (home - sweepEye) * (k / d));
     keepClear(home);
   }
+  // The ground is kept by this hash beside the levels' own.
   uint64_t hash = fnv1a("menu backdrop", std::strlen("menu backdrop"));
   for (const content::SpawnPoint& s : level.spawns)
     hash = fnv1a(&s.position, sizeof s.position, hash);
-  hash = fnv1a(&t.seed, sizeof t.seed, hash);
+  const float shape[] = {t.size.x,
+                         t.size.y,
+                         t.spacing,
+                         t.minHeight,
+                         t.maxHeight,
+                         t.noiseScale,
+                         static_cast<float>(t.seed),
+                         static_cast<float>(t.octaves),
+                         static_cast<float>(t.trees),
+                         static_cast<float>(t.boulders),
+                         static_cast<float>(t.bushes)};
+  hash = fnv1a(shape, sizeof shape, hash);
+  hash = fnv1a(t.water.data(), t.water.size() * sizeof(content::WaterArea), hash);
+  hash = fnv1a(t.rocks.data(), t.rocks.size() * sizeof(content::RockArea), hash);
   level.terrainHash = hash;
 
   auto backdrop = std::make_shared<BackdropGround>();
