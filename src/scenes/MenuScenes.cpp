@@ -38,8 +38,11 @@ namespace {
 using ui::Place;
 namespace color = ui::color;
 
-// The screens over the live savanna shade it a little, so their text reads.
-constexpr engine::Color kWorldShade{0.10f, 0.07f, 0.04f, 0.15f};
+// The screens over the live savanna keep their full-screen backdrop (it
+// still takes the taps that miss every button) but draw nothing there: the
+// outlined text reads over the world, and a full-screen blend would cost the
+// software renderer about 3 ms a frame.
+constexpr engine::Color kWorldShade{0.10f, 0.07f, 0.04f, 0.0f};
 
 std::string call(const char* script, const char* op, const std::string& arg = {}) {
   return std::string(script) + "." + op + "(" + arg + ")";
