@@ -97,7 +97,7 @@ class BackdropCamera : public engine::Script {
   // Degrees below the horizon it looks (negative: above). A low camera looking
   // a little up keeps the ground, the costliest thing to draw, to the lower
   // part of the screen and shows the animals against the sky.
-  float pitch = -6.0f;
+  float pitch = -9.0f;
   float sweep = 8.0f;    // degrees each way
   float period = 90.0f;  // seconds for one sweep there and back
 
