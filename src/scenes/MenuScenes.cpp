@@ -1,10 +1,12 @@
 #include "scenes/MenuScenes.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "level/PauseMenuScript.h"
 #include "menus/AnimalUIController.h"
+#include "menus/CarouselStats.h"
 #include "menus/DailyBonusIntegration.h"
 #include "menus/MainMenuTutorial.h"
 #include "menus/MainUIController.h"
@@ -15,6 +17,7 @@
 #include "menus/SettingsScreen.h"
 #include "menus/StarterScriptConsent.h"
 #include "menus/StoreController.h"
+#include "menus/Turntable.h"
 #include "menus/WeaponSelectionUI.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Engine.h"
@@ -25,6 +28,7 @@
 #include "scenes/Appearance.h"
 #include "scenes/CommonTemplates.h"
 #include "scenes/LevelStarter.h"
+#include "scenes/MenuBackdrop.h"
 #include "scenes/ShowWhenNoneShown.h"
 #include "scenes/UiBuilder.h"
 
@@ -34,6 +38,12 @@ namespace {
 
 using ui::Place;
 namespace color = ui::color;
+
+// The screens over the live savanna keep their full-screen backdrop (it
+// still takes the taps that miss every button) but draw nothing there: the
+// outlined text reads over the world, and a full-screen blend would cost the
+// software renderer about 3 ms a frame.
+constexpr engine::Color kWorldShade{0.10f, 0.07f, 0.04f, 0.0f};
 
 std::string call(const char* script, const char* op, const std::string& arg = {}) {
   return std::string(script) + "." + op + "(" + arg + ")";
@@ -110,7 +120,7 @@ engine::Text* coinCounter(engine::Object* screen) {
 //     LevelModeButton, BackButton, SurvivalLoading (Slider)
 void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
   engine::Object* layer = ui::layer(m.canvas, "MissionSelectionLayer");
-  ui::backdrop(layer, "Background", {0.42f, 0.33f, 0.20f, 1.0f});
+  ui::backdrop(layer, "Background", kWorldShade);
   ui::label(layer, "Title", "CHOOSE YOUR HUNT", Place::topCenter(40, 1000, 70), 52, true);
   engine::Button* basic = ui::button(layer, "BasicMissionButton", c.missions[0].name,
                                      Place::center(-300, 90, 460, 110));
@@ -159,7 +169,7 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                                 engine::Text*& coins, engine::Button*& daily,
                                 engine::Button*& drive) {
   engine::Object* s = ui::layer(m.canvas, "MainMenu", false);
-  ui::backdrop(s, "Background", {0.80f, 0.66f, 0.40f, 1.0f});
+  ui::backdrop(s, "Background", kWorldShade);
   ui::label(s, "Title", "SAVANNA HUNT", Place::topCenter(100, 900, 90), 56, true);
   coins = coinCounter(s);
   engine::Button* basic =
@@ -190,7 +200,6 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
                      color::kSecondary);
   engine::Text* badge =
       ui::label(s, "NoAdsBadge", "NO ADS OFFER", Place::topRight(20, 86, 240, 32), 22, true);
-  badge->setColor({0x3B / 255.0f, 0x2A / 255.0f, 0x1A / 255.0f, 1.0f});  // dark on the sand
   noAds = &badge->object();
 
   bindClick(basic, m.nav, call("MainUIController", "SelectAndLoadBasicMission"),
@@ -212,13 +221,19 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
   return s;
 }
 
-// The carousel's 3D side: one model per gun and a camera viewpoint per gun.
+// The carousel's 3D side: one model per gun, each turning slowly, and a
+// camera viewpoint per gun. The stage is turned so that the viewpoints look
+// away from the afternoon sun: the models are lit from the front, and their
+// shadows fall behind them.
 //   StoreStage
-//     <gun name>...        the models (Appearance)
+//     <gun name>...        the models (Appearance, Turntable)
 //     Viewpoints/<gun name>
 //   StoreCamera
 void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIController& carousel) {
+  constexpr float kStageYaw = 177.0f;
+  const engine::Quat stageTurn = engine::Quat::fromEuler(0, kStageYaw, 0);
   engine::Object* stage = e.createObject("StoreStage");
+  stage->transform().setRotation(stageTurn);
   engine::Object* views = e.createObject("Viewpoints", stage);
   float x = 0.0f;
   for (const content::Gun& g : c.characters.guns) {
@@ -230,18 +245,19 @@ void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIContr
     a->kind = Appearance::Kind::Character;
     a->model = g.avatar;
     a->look = g.look;
+    model->addComponent<Turntable>();
     engine::Object* view = e.createObject(g.name, views);
     view->transform().setLocalPosition({x - 1.5f, 1.6f, -6.5f});
     // Looking past the model so that it stands in the carousel, right of the level grid.
-    view->transform().setLocalRotation(engine::Quat::fromEuler(8, -14, 0));
+    view->transform().setLocalRotation(engine::Quat::fromEuler(6, -14, 0));
     carousel.AllAnimals.emplace_back(model);
     carousel.pos.emplace_back(view);
     x += 8.0f;
   }
   engine::Object* camObject = e.createObject("StoreCamera");
   camObject->setTag(engine::Camera::kMainCameraTag);
-  camObject->transform().setPosition({-1.5f, 1.6f, -6.5f});
-  camObject->transform().setRotation(engine::Quat::fromEuler(8, -14, 0));
+  camObject->transform().setPosition(stageTurn * engine::Vec3{-1.5f, 1.6f, -6.5f});
+  camObject->transform().setRotation(stageTurn * engine::Quat::fromEuler(6, -14, 0));
   carousel.cam = camObject->addComponent<engine::Camera>();
 }
 
@@ -303,13 +319,32 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
       car, "PreviousButton", "<", Place::at({0, 0.5f}, {10, 40}, {80, 120}), color::kSecondary, 48);
   engine::Button* next = ui::button(
       car, "NextButton", ">", Place::at({1, 0.5f}, {-10, 40}, {80, 120}), color::kSecondary, 48);
-  // The price over the model, the buy button under it.
-  engine::Object* price = &ui::panel(car, "Price", Place::topCenter(10, 220, 56))->object();
+  // Over the model its name and ratings; under it the price and the buy
+  // button, or the start button.
+  engine::Text* shownName = ui::label(car, "Name", "", Place::topCenter(0, 440, 40), 34, true);
+  engine::Image* statsPanel = ui::panel(car, "Stats", Place::topCenter(42, 460, 84));
+  statsPanel->setRaycastTarget(false);
+  std::array<engine::Image*, 4> statBars{};
+  {
+    static constexpr const char* kStats[][2] = {{"Damage", "DAMAGE"},
+                                                {"Accuracy", "ACCURACY"},
+                                                {"Clip", "CLIP"},
+                                                {"FireRate", "FIRE RATE"}};
+    for (size_t i = 0; i < 4; ++i) {
+      const float x = i % 2 ? 240.0f : 20.0f, y = i < 2 ? 6.0f : 44.0f;
+      engine::Object* cell =
+          ui::rect(&statsPanel->object(), kStats[i][0], Place::topLeft(x, y, 200, 40));
+      ui::label(cell, "Caption", kStats[i][1], Place::topLeft(0, 0, 200, 18), 16, true,
+                engine::TextAlignment::MiddleLeft);
+      statBars[i] = ui::bar(cell, "Bar", Place::topLeft(0, 20, 200, 12), color::kGold, 0);
+    }
+  }
+  engine::Object* price = &ui::panel(car, "Price", Place::bottomLeft(20, 32, 220, 56))->object();
   price->getComponent<engine::Image>()->setRaycastTarget(false);
   ui::image(price, "Icon", Place::center(-65, 0, 40, 40), "icons/coin", color::kGold);
   engine::Text* priceText =
       ui::label(price, "Amount", "0", Place::center(25, 0, 140, 44), 30, true);
-  engine::Button* buy = ui::button(car, "BuyButton", "BUY", Place::bottomCenter(20, 260, 80));
+  engine::Button* buy = ui::button(car, "BuyButton", "BUY", Place::bottomRight(20, 20, 260, 80));
   engine::Button* start = ui::button(car, "StartButton", "START", Place::bottomCenter(20, 260, 80));
   // The animal on show first is the one played, owned: its buy button and price
   // stay hidden until the carousel shows one to buy.
@@ -334,6 +369,11 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
     a.ref_MainUIController = m.nav;
     buildStoreStage(e, c, a);
   });
+  car->addComponentWith<CarouselStats>([&](CarouselStats& st) {
+    st.carousel = carousel;
+    st.nameText = shownName;
+    for (size_t i = 0; i < statBars.size(); ++i) st.bars[i] = statBars[i];
+  });
   bindClick(prev, carousel, call("AnimalUIController", "PreWeapon"),
             [](AnimalUIController& a) { a.PreWeapon(); });
   bindClick(next, carousel, call("AnimalUIController", "NextWeopon"),
@@ -356,7 +396,7 @@ engine::Object* buildLevelScreen(engine::Engine& e, const content::Content& c, M
 //     Grenades (Caption, BuyButton), WatchVideoButton, NotEnoughCoins, VideoPanel, BackButton
 engine::Object* buildCashStore(const content::Content& c, MainMenuParts& m) {
   engine::Object* s = ui::layer(m.canvas, "CashStore", false);
-  ui::backdrop(s, "Background", {0.36f, 0.29f, 0.19f, 1.0f});
+  ui::backdrop(s, "Background", kWorldShade);
   ui::label(s, "Title", "STORE", Place::topCenter(24, 600, 64), 48, true);
   engine::Text* balance = coinCounter(s);
   engine::Image* rowsPanel = ui::panel(s, "Rows", Place::at({0.5f, 1}, {0, -110}, {1040, 410}));
@@ -735,6 +775,7 @@ void buildMainMenu(engine::Engine& e, const content::Content& c) {
   driving->connectButton(*drive, "restartButtonClicked");
 
   buildDailyBonus(e, c, m, daily);
+  buildMenuBackdrop(e, c, carousel);
 }
 
 // ---- the level-selection scene
