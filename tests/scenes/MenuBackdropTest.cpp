@@ -28,11 +28,6 @@ using savanna::scenes::Appearance;
 using savanna::scenes::BackdropCamera;
 using savanna::scenes::Grazer;
 
-void toMainMenu(Game& g) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-}
-
 Vec2 flat(Vec3 v) {
   return {v.x, v.z};
 }
