@@ -25,7 +25,7 @@
 // not land on one of them).
 //
 // Usage: bench_creatures [--repeats R] [--no-baseline] [N ...]
-//        (default: 5 rounds, N = 100 500 2000; --no-baseline skips the raw
+//        (default: 7 rounds, N = 100 500 2000; --no-baseline skips the raw
 //        Bullet run, for profiling ours alone)
 #include <algorithm>
 #include <chrono>
@@ -147,7 +147,7 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 5;
+  int repeats = 7;
   bool baseline = true;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> baked = mesh->serialize();
-  std::printf("creatures wandering: %d warm-up + %d timed steps, median of %d runs each\n", kWarmUp,
-              kTimed, repeats);
+  std::printf("creatures wandering: %d warm-up + %d timed steps, median of %d interleaved rounds\n",
+              kWarmUp, kTimed, repeats);
   std::printf("navigation mesh: built in %.0f ms (%d tiles), %zu bytes baked\n\n",
               std::chrono::duration<double, std::milli>(t1 - t0).count(), mesh->tileCount(),
               baked.size());
