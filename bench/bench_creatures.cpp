@@ -20,10 +20,12 @@
 // sampling, running ones with the finer one.
 //
 // Goal: at most 3 µs per creature per step at every N, and flat across N
-// (the largest N at most 1.5× the smallest, per creature).
+// (the largest N at most 1.5× the smallest, per creature: the median of the
+// rounds' ratios, the sizes run interleaved so a machine's passing load does
+// not land on one of them).
 //
 // Usage: bench_creatures [--repeats R] [--no-baseline] [N ...]
-//        (default: 5 repeats, N = 100 500 2000; --no-baseline skips the raw
+//        (default: 7 rounds, N = 100 500 2000; --no-baseline skips the raw
 //        Bullet run, for profiling ours alone)
 #include <algorithm>
 #include <chrono>
@@ -145,7 +147,7 @@ Outcome runCreatures(int n, const std::vector<uint8_t>& bakedMesh) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = 5;
+  int repeats = 7;
   bool baseline = true;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -175,46 +177,72 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> baked = mesh->serialize();
-  std::printf("creatures wandering: %d warm-up + %d timed steps, median of %d runs each\n", kWarmUp,
-              kTimed, repeats);
+  std::printf("creatures wandering: %d warm-up + %d timed steps, median of %d interleaved rounds\n",
+              kWarmUp, kTimed, repeats);
   std::printf("navigation mesh: built in %.0f ms (%d tiles), %zu bytes baked\n\n",
               std::chrono::duration<double, std::milli>(t1 - t0).count(), mesh->tileCount(),
               baked.size());
+  // The sizes are run interleaved, one of each per round and each round in a
+  // rotated order, so a shared machine's load that comes and goes falls on
+  // every N alike; the flatness is the median of each round's own ratio.
+  const size_t m = sizes.size();
+  std::vector<std::vector<double>> ours(m), raw(m);
+  std::vector<Outcome> lastOurs(m);
+  std::vector<Result> lastRaw(m);
+  std::vector<double> flatOurs, flatRaw;
+  for (int r = 0; r < repeats; ++r) {
+    for (size_t j = 0; j < m; ++j) {
+      const size_t k = (j + static_cast<size_t>(r)) % m;
+      lastOurs[k] = runCreatures(sizes[k], baked);
+      ours[k].push_back(lastOurs[k].result.medianMs);
+      if (!baseline) continue;
+      lastRaw[k] = runRawBullet(sizes[k]);
+      raw[k].push_back(lastRaw[k].medianMs);
+    }
+    auto perHead = [&](const std::vector<std::vector<double>>& t, size_t k) {
+      return t[k].back() * 1000.0 / sizes[k];
+    };
+    if (m > 1) {
+      flatOurs.push_back(perHead(ours, m - 1) / perHead(ours, 0));
+      if (baseline) flatRaw.push_back(perHead(raw, m - 1) / perHead(raw, 0));
+    }
+  }
+
   std::printf("%6s  %12s %12s  %10s %10s  %7s  %s\n", "N", "ours ms/step", "raw ms/step",
               "ours us/cr", "raw us/cr", "ratio", "checks (height m, walking m/s, off mesh)");
   bool allChecks = true;
   bool allUnder = true;
-  double smallest = 0, largest = 0;
-  for (size_t k = 0; k < sizes.size(); ++k) {
+  for (size_t k = 0; k < m; ++k) {
     const int n = sizes[k];
-    std::vector<double> ours, raw;
-    Outcome lastOurs;
-    Result lastRaw;
-    for (int r = 0; r < repeats; ++r) {
-      lastOurs = runCreatures(n, baked);
-      ours.push_back(lastOurs.result.medianMs);
-      if (!baseline) continue;
-      lastRaw = runRawBullet(n);
-      raw.push_back(lastRaw.medianMs);
-    }
-    const double o = median(ours), b = median(raw);
+    const double o = median(ours[k]), b = baseline ? median(raw[k]) : 0.0;
     const double perCreature = o * 1000.0 / n;
-    if (k == 0) smallest = perCreature;
-    if (k + 1 == sizes.size()) largest = perCreature;
-    const bool checks = lastOurs.result.checks.pass() && (!baseline || lastRaw.checks.pass()) &&
-                        lastOurs.offMesh == 0;
+    const Outcome& lo = lastOurs[k];
+    const Result& lr = lastRaw[k];
+    const bool checks =
+        lo.result.checks.pass() && (!baseline || lr.checks.pass()) && lo.offMesh == 0;
     allChecks = allChecks && checks;
     allUnder = allUnder && perCreature <= 3.0;
     std::printf(
         "%6d  %12.3f %12.3f  %10.2f %10.2f  %6.3fx  ours %.3f, %.2f, %d; raw %.3f, %.2f %s%s\n", n,
-        o, b, perCreature, b * 1000.0 / n, o / b, lastOurs.result.checks.height(),
-        lastOurs.result.checks.speed(), lastOurs.offMesh, lastRaw.checks.height(),
-        lastRaw.checks.speed(), checks ? "ok" : "FAILED",
-        perCreature <= 3.0 ? "" : "  (goal: <= 3 us per creature)");
+        o, b, perCreature, b * 1000.0 / n, b > 0 ? o / b : 0.0, lo.result.checks.height(),
+        lo.result.checks.speed(), lo.offMesh, lr.checks.height(), lr.checks.speed(),
+        checks ? "ok" : "FAILED", perCreature <= 3.0 ? "" : "  (goal: <= 3 us per creature)");
   }
-  const double flatness = smallest > 0 ? largest / smallest : 0;
-  std::printf("\nflat across N: largest / smallest per creature = %.2fx (goal <= 1.50x) %s\n",
-              flatness, flatness <= 1.5 ? "ok" : "MISSED");
+  if (m > 1) {
+    std::printf("\nper creature, N = %d against N = %d, round by round: ours", sizes[m - 1],
+                sizes[0]);
+    for (double f : flatOurs) std::printf(" %.2f", f);
+    if (baseline) {
+      std::printf("; raw");
+      for (double f : flatRaw) std::printf(" %.2f", f);
+    }
+    std::printf("\n");
+    const double flatness = median(flatOurs);
+    const double rawFlatness = baseline ? median(flatRaw) : 0.0;
+    std::printf(
+        "flat across N: largest / smallest per creature = %.2fx, raw %.2fx (goal <= 1.50x) %s\n",
+        flatness, rawFlatness, flatness <= 1.5 ? "ok" : "MISSED");
+  }
   std::printf("goal: <= 3 us per creature per step at every N: %s\n", allUnder ? "met" : "NOT met");
   return allChecks ? 0 : 1;
 }

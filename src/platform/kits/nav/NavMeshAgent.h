@@ -127,6 +127,11 @@ class NavMeshAgent : public Script {
   Quat lastRotation_{};  // the rotation last written, and its heading in degrees
   float yaw_ = 0.0f;
   bool yawKnown_ = false;
+  // The crowd position the ground was last found under, and that ground
+  // point: a standing agent needs no height lookup.
+  Vec3 groundFor_{};
+  Vec3 ground_{};
+  bool groundKnown_ = false;
 };
 
 }  // namespace engine

@@ -275,6 +275,7 @@ void NavigationSystem::join(NavMeshAgent& agent) {
   if (slot < 0) return;
   agent.slot_ = slot;
   agent.paramsDirty_ = false;
+  agent.groundKnown_ = false;
   agent.velocity_ = {};
   byCrowdSlot_[static_cast<size_t>(slot)] = &agent;
   ++crowd_->count;
@@ -367,7 +368,26 @@ void NavigationSystem::stepCrowd(double dt) {
     const dtCrowdAgent* ag = crowd.getAgent(a.slot_);
     a.velocity_ = vec(ag->vel);
     // Arrived: close enough, or held just short of it by the agents around.
-    const float left = a.hasDestination_ && !a.arrived_ && !a.stopped_ && !a.pathPending()
+    // Neither way of arriving can hold farther off than `near`, and the
+    // distance left is never shorter than the flat one to the destination or
+    // to the end of the planned path (short of it when partial), so an agent
+    // farther than that from both skips measuring along its path. (Before a
+    // path is planned, and after, the distance left is measured from where
+    // its object stood, on the step before.)
+    const float near =
+        std::max({a.stoppingDistance(), kMinArrival, a.stoppingDistance() + 2.0f * a.radius()}) +
+        0.01f;
+    auto apart = [near](float x0, float z0, float x1, float z1) {
+      const float dx = x1 - x0, dz = z1 - z0;
+      return dx * dx + dz * dz > near * near;
+    };
+    const float* end = ag->corridor.getTarget();
+    const Vec3 stood = a.transform().position();
+    const float* np = ag->npos;
+    const bool far = apart(np[0], np[2], a.destination_.x, a.destination_.z) &&
+                     apart(np[0], np[2], end[0], end[2]) &&
+                     apart(stood.x, stood.z, a.destination_.x, a.destination_.z);
+    const float left = a.hasDestination_ && !a.arrived_ && !a.stopped_ && !far && !a.pathPending()
                            ? a.remainingDistance()
                            : -1.0f;
     if (left >= 0.0f && (left <= std::max(a.stoppingDistance(), kMinArrival) ||
@@ -376,7 +396,13 @@ void NavigationSystem::stepCrowd(double dt) {
       a.arrived_ = true;
       crowd.resetMoveTarget(a.slot_);
     }
-    const Vec3 pos = navkit::groundPoint(*mesh_, vec(ag->npos)) + Vec3{0, a.baseOffset(), 0};
+    const Vec3 at = vec(ag->npos);
+    if (!a.groundKnown_ || !(at == a.groundFor_)) {
+      a.ground_ = navkit::groundPoint(*mesh_, at);
+      a.groundFor_ = at;
+      a.groundKnown_ = true;
+    }
+    const Vec3 pos = a.ground_ + Vec3{0, a.baseOffset(), 0};
     Transform& t = a.transform();
     const float vx = a.velocity_.x, vz = a.velocity_.z;
     if (a.updateRotation() && vx * vx + vz * vz > 1e-4f) {
