@@ -41,7 +41,7 @@ DRIVE
 run() {  # label pin script quality
   [[ -n "$filter" && "$1" != *"$filter"* ]] && return 0
   local data="$work/data-$RANDOM"
-  mkdir -p "$data"
+  mkdir -p -m 700 "$data"
   # Past the consent screen once, and the busiest level unlocked.
   "$bin" --data-dir "$data" --headless --frames 1 >/dev/null 2>&1 || true
   SDL_VIDEODRIVER=offscreen "$bin" --data-dir "$data" --screenshot "$work/warm.png" --frames 1 \
