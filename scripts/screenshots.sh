@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots with the game's screenshot mode, on a fresh
-# data directory, without a display (SDL's offscreen driver, Mesa's renderer).
+# data directory, without a display (SDL's offscreen driver, Mesa's renderer),
+# at the high quality preset and offline (no daily-bonus calendar over the menu).
 # Usage: scripts/screenshots.sh [OUTPUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,6 @@ wait 9
 DRIVE
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-"$bin" --data-dir "$data" --content content --screenshot "$out/main-menu.png" --frames 5 "$data/menu.drive"
-"$bin" --data-dir "$data" --content content --screenshot "$out/hunt.png" --frames 5 "$data/level.drive"
+"$bin" --data-dir "$data" --content content --quality high --offline --screenshot "$out/main-menu.png" --frames 5 "$data/menu.drive"
+"$bin" --data-dir "$data" --content content --quality high --offline --screenshot "$out/hunt.png" --frames 5 "$data/level.drive"
 echo "wrote $out/main-menu.png and $out/hunt.png"

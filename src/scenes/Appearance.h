@@ -23,7 +23,8 @@ class Appearance : public engine::Component {
     Vehicle,
     Road,
     Block,
-    Flag  // a pole `scale` metres tall with its cloth, facing along the object's z
+    Flag,   // a pole `scale` metres tall with its cloth, facing along the object's z
+    Unseen  // a body that is never drawn (the walls at the edge of a level's ground)
   };
 
   Kind kind = Kind::Creature;

@@ -103,6 +103,7 @@ void LevelGroundBuilder::onCreate() {
     edge->transform().setPosition(
         {centre.x + w.offset.x, (bottom + top) * 0.5f, centre.z + w.offset.z});
     edge->addComponent<engine::BoxCollider>()->setSize({w.size.x, top - bottom, w.size.z});
+    edge->addComponent<Appearance>()->kind = Appearance::Kind::Unseen;
   }
 
   for (const auto& g : grounded) {

@@ -1036,6 +1036,8 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
             hexColor(0xC8392B));
         break;
       }
+      case scenes::Appearance::Kind::Unseen:
+        break;
       case scenes::Appearance::Kind::Terrain:
         break;  // drawn from its heightfield
     }
