@@ -11,11 +11,11 @@ namespace savanna::desktop {
 namespace {
 
 using scenestest::Game;
+using scenestest::toMainMenu;
 
 TEST(MenuLight, TheStageAndTheMenuCameraLookAwayFromTheSun) {
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  toMainMenu(g);
   const engine::Vec3 sun = WorldRenderer::sunDirection();
   engine::Object* views = g.find("StoreStage/Viewpoints");
   ASSERT_TRUE(views);

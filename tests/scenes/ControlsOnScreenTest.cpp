@@ -50,8 +50,7 @@ std::string menu(const std::string& id) {
 
 TEST(ControlsOnScreen, EveryMenuOperationIsWithinReach) {
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  toMainMenu(g);
   ASSERT_TRUE(g.tap("DailyBonusCanvas/Window/CloseButton"));
   {
     SCOPED_TRACE("main menu");
@@ -121,11 +120,7 @@ TEST(ControlsOnScreen, EveryMenuOperationIsWithinReach) {
 
 TEST(ControlsOnScreen, TheLevelsPauseMenusAreWithinReachAndLeadHome) {
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   g.frames(2);
   {
     SCOPED_TRACE("hunting");

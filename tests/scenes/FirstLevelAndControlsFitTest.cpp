@@ -22,8 +22,7 @@ using engine::InputKind;
 
 // From a fresh install into level `level` (1-based) of the first mission.
 void playLevel(Game& g, int level = 1) {
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  toMainMenu(g);
   g.e.prefs().setInt("Savanna Trail", level - 1);
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
   ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));

@@ -18,11 +18,7 @@ using savanna::GameManager;
 
 TEST(FirstLevel, ItsPreyNeedsASprintWhenFreshAndARunOnceTired) {
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   GameManager* game = GameManager::Instance();
   ASSERT_TRUE(game && game->PlayerObject && game->levelManager);
   auto* legs = game->PlayerObject->getComponent<savanna::CharacterLocomotion>();

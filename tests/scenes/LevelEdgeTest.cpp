@@ -36,11 +36,7 @@ TEST(LevelEdge, ACharacterSprintingAtEachEdgeStaysOnTheGround) {
       {"south", {-5, 0, south + 6.0f}, {0, 0, -1}},
   };
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   g.frames(30);
   GameManager* game = GameManager::Instance();
   ASSERT_TRUE(game && game->PlayerObject);

@@ -94,8 +94,7 @@ TEST(MenuFlow, TheMissionPanelShowsTheSurvivalClockAndTheBonusCounter) {
 // selected (and levels opened) while another screen was up show at once.
 TEST(MenuFlow, BackToTheLevelGridRedrawsItForTheSelectedMission) {
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  toMainMenu(g);
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
   auto level = [&](int n) {
     return g.find("MenuCanvas/LevelSelection/Grid/Level" + std::to_string(n))

@@ -22,8 +22,7 @@ engine::Vec2 centreOnScreen(engine::Object& o) {
 
 TEST(PopUpOnScreen, TheFreeCashPopUpTakesTheTapOverTheMenu) {
   Game g;
-  ASSERT_TRUE(g.tap("ConsentCanvas/ConsentPanel/AcceptButton"));
-  ASSERT_TRUE(g.runUntilScene("MainMenuUI"));
+  toMainMenu(g);
   ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/FreeCashButton"));
   g.frames(2);
   auto* ui = g.e.findSystem<engine::UiSystem>();
