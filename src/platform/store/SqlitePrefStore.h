@@ -30,6 +30,15 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+// What a store's open did with a damaged file it found. (At namespace scope:
+// clang cannot default-construct a nested struct with member initializers
+// through std::optional before the enclosing class is complete.)
+struct SqliteRecovery {
+  std::filesystem::path keptAs;  // where the damaged file now is
+  std::string reason;            // what was wrong with it
+  int salvaged = 0;              // values read from it into this store
+};
+
 class SqlitePrefStore final : public PrefStore {
  public:
   // The layout version this build reads and writes.
@@ -98,11 +107,7 @@ class SqlitePrefStore final : public PrefStore {
   [[nodiscard]] static std::vector<Entry> readEntries(const std::filesystem::path& dataDir);
 
   // What open() did with a damaged file it found.
-  struct Recovery {
-    std::filesystem::path keptAs;  // where the damaged file now is
-    std::string reason;            // what was wrong with it
-    int salvaged = 0;              // values read from it into this store
-  };
+  using Recovery = SqliteRecovery;
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
   // Set when this open found the file damaged and kept it aside.
