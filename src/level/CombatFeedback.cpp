@@ -86,15 +86,14 @@ void CombatFeedback::onLateFrame() {
 
 void CombatFeedback::watchCreatures(double now) {
   const auto& all = engine::CreatureSystem::of(engine()).creatures();
-  std::erase_if(watched_, [](const Watched& w) { return w.creature.empty(); });
+  std::erase_if(watched_, [](const auto& entry) { return entry.second.creature.empty(); });
   for (engine::Creature* c : all) {
-    auto it = std::find_if(watched_.begin(), watched_.end(),
-                           [c](const Watched& w) { return w.creature.get() == c; });
-    if (it == watched_.end()) {
-      watched_.push_back({engine::Ref<engine::Creature>(c), c->health(), c->isDead(), 0});
+    auto [it, added] = watched_.try_emplace(c->object().id());
+    if (added) {
+      it->second = {engine::Ref<engine::Creature>(c), c->health(), c->isDead(), 0};
       continue;
     }
-    Watched& w = *it;
+    Watched& w = it->second;
     if (c->isDead() && !w.dead) {
       w.dead = true;
       w.hurtUntil = 0;
@@ -191,8 +190,7 @@ void CombatFeedback::placeHurtBars(double now) {
   if (camera && hud) {
     const auto w = static_cast<float>(engine().services().screenWidth());
     const auto h = static_cast<float>(engine().services().screenHeight());
-    const float focal = (h * 0.5f) / std::tan(camera->fieldOfView() * 0.5f * engine::kDeg2Rad);
-    for (const Watched& watched : watched_) {
+    for (const auto& [id, watched] : watched_) {
       if (used >= hurtBars.size()) break;
       engine::Creature* c = watched.creature.get();
       if (!c || watched.dead || now >= watched.hurtUntil) continue;
@@ -200,8 +198,7 @@ void CombatFeedback::placeHurtBars(double now) {
           c->transform().position() + engine::Vec3{0, c->kind().eyeHeight + 0.6f, 0};
       const engine::Vec3 local = camera->object().transform().inverseTransformPoint(top);
       if (local.z < 0.5f || local.z > 60.0f) continue;
-      const engine::Vec2 screen =
-          engine::Vec2{w * 0.5f, h * 0.5f} + engine::Vec2{local.x, local.y} * (focal / local.z);
+      const engine::Vec2 screen = camera->viewToScreen(local, w, h);
       engine::Image* bar = hurtBars[used].get();
       if (!bar) continue;
       engine::Object& holder = barHolder(*bar);

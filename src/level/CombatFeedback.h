@@ -11,6 +11,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -74,7 +77,7 @@ class CombatFeedback : public engine::Script {
   void endSlowMotion(double now);
   [[nodiscard]] int sideOfThreat(engine::Object& player) const;
 
-  std::vector<Watched> watched_;
+  std::unordered_map<uint64_t, Watched> watched_;  // by object id
   double bannerUntil_ = 0, markerUntil_ = 0, slowUntil_ = 0;
   std::array<double, 4> flareUntil_{};
   float lastHealth_ = -1;

@@ -1,6 +1,7 @@
 #include "platform/core/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -9,6 +10,11 @@ namespace engine {
 
 void Camera::setFieldOfView(float degrees) {
   fieldOfView_ = std::clamp(degrees, 1.0f, 179.0f);
+}
+
+Vec2 Camera::viewToScreen(Vec3 view, float width, float height) const {
+  const float focal = (height * 0.5f) / std::tan(fieldOfView_ * 0.5f * kDeg2Rad);
+  return Vec2{width * 0.5f, height * 0.5f} + Vec2{view.x, view.y} * (focal / view.z);
 }
 
 void Camera::onAttached() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 
@@ -17,6 +18,11 @@ class Camera : public Component {
   // Vertical field of view in degrees; 60 by default.
   [[nodiscard]] float fieldOfView() const { return fieldOfView_; }
   void setFieldOfView(float degrees);
+
+  // Where a point in the camera's own space (z forward, as
+  // Transform::inverseTransformPoint gives it; z must be positive) falls on a
+  // `width` x `height` screen, in pixels from the bottom-left corner.
+  [[nodiscard]] Vec2 viewToScreen(Vec3 view, float width, float height) const;
 
   // The first active camera on an object tagged "MainCamera", or nullptr.
   // Asked every frame (indicators, the look-at, the renderer): it walks only

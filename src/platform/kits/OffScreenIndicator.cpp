@@ -79,11 +79,10 @@ void OffScreenIndicator::place(IndicatorState& s, const Camera& cam, float width
   const Transform& view = cam.transform();
   Vec3 local = view.inverseTransformPoint(s.target->transform().position());
   s.distance = local.length();
-  float focal = (height * 0.5f) / std::tan(cam.fieldOfView() * 0.5f * kDeg2Rad);
   Vec2 centre{width * 0.5f, height * 0.5f};
   constexpr float kNear = 0.01f;
   if (local.z > kNear) {
-    Vec2 p = centre + Vec2{local.x, local.y} * (focal / local.z);
+    Vec2 p = cam.viewToScreen(local, width, height);
     if (p.x >= 0.0f && p.x <= width && p.y >= 0.0f && p.y <= height) {
       s.onScreen = true;
       s.screenPosition = p;
