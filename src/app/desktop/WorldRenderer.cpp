@@ -549,23 +549,27 @@ void WorldRenderer::drawCreatures(bool depthOnly, const Frustum& /*frustum*/) {
   lastDrawCalls_ += figures_.lastDrawCalls();
 }
 
+Vec3 WorldRenderer::Motion::follow(Vec3 at, float dt, uint64_t frame, float rate) {
+  if (seenFrame + 1 < frame) last = at;
+  const Vec3 moved = at - last;
+  const float flat = Vec3{moved.x, 0, moved.z}.length();
+  speed += ((dt > 0 ? flat / dt : 0.0f) - speed) * std::min(1.0f, dt * rate);
+  last = at;
+  seenFrame = frame;
+  return moved;
+}
+
 void WorldRenderer::dustUnder(engine::Object& o, const Vec3& feet, float dt, uint64_t frame) {
   Motion& m = motion_[o.id()];
-  if (m.seenFrame + 1 < frame) m.last = feet;
-  Vec3 moved = feet - m.last;
-  moved.y = 0;
-  const float speed = dt > 0 ? moved.length() / dt : 0.0f;
-  m.speed += (speed - m.speed) * std::min(1.0f, dt * 8);
+  const Vec3 moved = m.follow(feet, dt, frame, 8);
   const float phaseWas = m.phase;
   m.phase += m.speed * dt * engine::kPi / 1.2f;
   // Dust where a foot comes down at a run, and where a fall meets the ground.
   if (std::floor(m.phase / engine::kPi) != std::floor(phaseWas / engine::kPi))
     effects_.footfall(feet, m.speed);
-  const float fall = dt > 0 && m.seenFrame + 1 >= frame ? (m.last.y - feet.y) / dt : 0.0f;
+  const float fall = dt > 0 ? -moved.y / dt : 0.0f;
   if (m.fall > 2.0f && fall < 0.5f) effects_.landing(feet, m.fall);
   m.fall = fall;
-  m.last = feet;
-  m.seenFrame = frame;
 }
 
 void WorldRenderer::useProgram(Program p) {
@@ -979,14 +983,9 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         Motion& vm = motion_[o.id()];
         const Vec3 ahead = r * Vec3::forward();
         const float yaw = std::atan2(ahead.x, ahead.z) * engine::kRad2Deg;
-        if (vm.seenFrame + 1 < frame) {
-          vm.last = at;
-          vm.yaw = yaw;
-        }
-        Vec3 moved = at - vm.last;
+        if (vm.seenFrame + 1 < frame) vm.yaw = yaw;
+        Vec3 moved = vm.follow(at, dt, frame, 6);
         moved.y = 0;
-        float speed = dt > 0 ? moved.length() / dt : 0;
-        vm.speed += (speed - vm.speed) * std::min(1.0f, dt * 6);
         // Rolling backwards spins the wheels the other way.
         const float along = engine::dot(moved, ahead) >= 0 ? 1.0f : -1.0f;
         vm.phase += along * vm.speed * dt;
@@ -1017,8 +1016,6 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
             std::floor(vm.phase / 1.2f) != std::floor((vm.phase - along * vm.speed * dt) / 1.2f))
           for (int w = 0; w < 2; ++w)
             effects_.footfall(m.transformPoint({w ? 0.95f : -0.95f, 0.05f, -1.5f}), vm.speed);
-        vm.last = at;
-        vm.seenFrame = frame;
         break;
       }
       case scenes::Appearance::Kind::Block:

@@ -121,6 +121,9 @@ class WorldRenderer {
     float yaw = 0;    // degrees, last frame (vehicles)
     float steer = 0;  // the front wheels' angle, degrees (vehicles)
     uint64_t seenFrame = 0;
+    // Takes this frame's position: how far it moved since the last frame (nothing
+    // after a gap), with `speed` easing toward the distance covered on the flat.
+    engine::Vec3 follow(engine::Vec3 at, float dt, uint64_t frame, float rate);
   };
 
   // From position and colour vertices (6 floats each) and their triangles.
