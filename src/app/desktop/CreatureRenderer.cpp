@@ -333,6 +333,7 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
   mo.seenFrame = frame;
   mo.sinceAttack += dt;
   mo.sinceHit += dt;
+  mo.sinceDamage += dt;
 
   look::Drive d;
   d.speed = mo.speed;
@@ -359,7 +360,10 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
       mo.sinceAttack = 0;
     }
     d.attack = std::max(0, creature->currentAttack());
-    if (!fresh && creature->health() < mo.health && !dead) hit = true;
+    if (!fresh && creature->health() < mo.health && !dead) {
+      hit = true;
+      mo.sinceDamage = 0;
+    }
     mo.health = creature->health();
     if (d.alert || d.combat || d.aiming) target = creature->target();
     if (d.alert && !target && creature->facePoint()) {
@@ -401,8 +405,10 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
   look::advance(mo.anim, m.spec, m.skeleton, d, dt);
   look::Pose pose = look::poseCreature(m.spec, m.skeleton, mo.anim, d, static_cast<float>(time),
                                        dead ? &m.mesh : nullptr);
-  // A fresh hit flashes the body pale for a moment.
-  const float flash = !dead && mo.sinceHit < 0.16f ? 0.6f * (1.0f - mo.sinceHit / 0.16f) : 0.0f;
+  // A fresh wound (health seen to drop, never an animator trigger that may stay set)
+  // flashes the body pale for a moment.
+  const float flash =
+      !dead && mo.sinceDamage < 0.16f ? 0.6f * (1.0f - mo.sinceDamage / 0.16f) : 0.0f;
   push(m, feet, yaw, pose, flash);
   mo.pose = std::move(pose);
 }

@@ -95,6 +95,7 @@ class CreatureRenderer {
     float lastYaw = 0;
     float speed = 0, turn = 0;
     float sinceAttack = 99, sinceHit = 99, sinceDeath = 99;
+    float sinceDamage = 99;  // seconds since its health was seen to drop
     int attackCount = 0, health = 0;
     bool hitWas = false, seen = false;
     engine::Vec3 groundNormal{0, 1, 0};  // under the body, found when it fell
