@@ -11,8 +11,9 @@ namespace savanna {
 namespace {
 
 engine::ProcessStatic<GameLinks>& links() {
-  static engine::ProcessStatic<GameLinks> current{GameLinks{}};
-  return current;
+  // Never destroyed, so scripts torn down at exit may still read it.
+  static auto* current = new engine::ProcessStatic<GameLinks>{GameLinks{}};
+  return *current;
 }
 
 std::string encodeQueryValue(std::string_view value) {

@@ -93,8 +93,11 @@ void DailyRewards::unsubscribeClaim(uint64_t id) {
 }
 
 ProcessStatic<DailyRewards::Subscribers>& DailyRewards::subscribers() {
-  static ProcessStatic<Subscribers> all{Subscribers{}};
-  return all;
+  // Made on first use and never destroyed: an engine torn down at exit (a
+  // static game, as the fuzzers keep) still unsubscribes its scripts here,
+  // after a function-local static made later would already be gone.
+  static auto* all = new ProcessStatic<Subscribers>{Subscribers{}};
+  return *all;
 }
 
 }  // namespace engine
