@@ -166,6 +166,10 @@ constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
+// Past this distance (m) a prop is drawn from fewer faces: a tree's crown
+// from two clumps, not eight; a rock or a bush as one clump.
+constexpr float kFarProp = 45.0f;
+
 // Depth offsets: casters pushed back in the shadow map; water and shore rims
 // just above the ground, blob shadows and scorch marks above those.
 constexpr float kShadowOffset[2] = {1.5f, 3.0f};
@@ -687,6 +691,7 @@ void WorldRenderer::addClouds(Vec3 eye) {
 void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, Vec3 size) {
   Quat yaw = Quat::angleAxis(static_cast<float>(o.id() % 360), Vec3::up());
   float s = 0.85f + 0.3f * hashNoise(static_cast<int>(o.id()), 7);
+  const bool far = (base - eye_).sqrLength() > kFarProp * kFarProp;
   switch (kind) {
     case PropKind::Tree: {
       float h = std::max(size.y, 3.0f) * s;
@@ -697,6 +702,14 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
       auto* view = o.getComponent<engine::ViewOccluder>();
       const float opacity = view ? view->opacity : 1.0f;
       const float w = h * 1.1f;
+      // Far off, where a clump is a few pixels across, one wide layer and one
+      // narrower on top make the same flat crown from a quarter of the faces.
+      if (far) {
+        add(kClump, Mat4::trs(crown, yaw, {w, h * 0.2f, w}), hexColor(0x6E8B3D, opacity));
+        add(kClump, Mat4::trs(crown + Vec3{0, h * 0.11f, 0}, yaw, {w * 0.6f, h * 0.16f, w * 0.6f}),
+            hexColor(0x58702F, opacity));
+        break;
+      }
       for (int i = 0; i < 5; ++i) {
         float a = static_cast<float>(i) * 1.2566f + static_cast<float>(o.id() % 7);
         Vec3 at = crown + Vec3{std::cos(a) * w * 0.3f, 0, std::sin(a) * w * 0.3f};
@@ -712,13 +725,14 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
       break;
     }
     case PropKind::Rock:
-      add(kSphere,
+      // Far off, rocks and bushes take the clump's fewer, bumpier faces.
+      add(far ? kClump : kSphere,
           Mat4::trs(base + Vec3{0, size.y * 0.35f, 0}, yaw,
                     {size.x * 1.1f, size.y * 0.9f, size.z * 1.1f}),
           hexColor(0x8A8275));
       break;
     case PropKind::Bush:
-      add(kSphere, Mat4::trs(base + Vec3{0, size.y * 0.4f, 0}, yaw, size * 1.1f),
+      add(far ? kClump : kSphere, Mat4::trs(base + Vec3{0, size.y * 0.4f, 0}, yaw, size * 1.1f),
           hexColor(0x7A8F45));
       break;
     case PropKind::Grass:
