@@ -275,6 +275,7 @@ bool Host::open() {
   }
   if (const char* skip = std::getenv("SAVANNA_SKIP_PASSES"))
     skipUi_ = (std::string(",") + skip + ",").find(",ui,") != std::string::npos;
+  if (!skipUi_) world_->setOccluders([this](int w, int h) { ui_->drawOccluders(w, h); });
   // Every shader variant compiled now, behind the first screen, not in the
   // first frame that draws with it.
   world_->warmUp();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
@@ -28,6 +29,10 @@ namespace savanna::desktop {
 
 namespace {
 
+// The UI's depths (in clip space) span [-1, -1 + this): a quarter of the depth
+// range, the world drawn behind in the rest.
+constexpr float kUiDepthSpan = 0.5f;
+
 // The draw lists' vertices in pixels, their colours as bytes; the font atlas
 // is coverage only. Solid shapes use a program that never samples it, and
 // opaque ones are drawn without blending: the software rasteriser pays for
@@ -37,12 +42,13 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScale;
+uniform float uDepth;  // the run's place in the drawing order, nearer for later runs
 out vec2 vUv;
 out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = vec4(aPos * uScale + vec2(-1.0, 1.0), 0.0, 1.0);
+  gl_Position = vec4(aPos * uScale + vec2(-1.0, 1.0), uDepth, 1.0);
 }
 )";
 constexpr const char* kUiSolidFragment = R"(
@@ -246,6 +252,11 @@ void UiRenderer::warmUp(int width, int height) {
   dl->AddRectFilled({0, 0}, {1, 1}, IM_COL32(0, 0, 0, 1), 0.5f);
   dl->AddText(font(20, false), 20, {0, 0}, IM_COL32(0, 0, 0, 1), "a");
   ImGui::Render();
+  prepared_ = false;
+  // Both ways the UI is drawn: over the occluders it marked, and alone.
+  glClear(GL_DEPTH_BUFFER_BIT);
+  drawOccluders(width, height);
+  render(ImGui::GetDrawData(), width, height);
   render(ImGui::GetDrawData(), width, height);
 }
 
@@ -485,6 +496,7 @@ void UiRenderer::build(engine::Engine& e, int width, int height, float px, float
     dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
   }
   ImGui::Render();
+  prepared_ = false;
   lastTriangles_ = static_cast<double>(ImGui::GetDrawData()->TotalIdxCount) / 3;
   lastDraws_ = 0;
 }
@@ -540,10 +552,10 @@ bool UiRenderer::initGl(std::string& error) {
   return true;
 }
 
-void UiRenderer::render(ImDrawData* data, int width, int height) {
-  lastDraws_ = 0;
-  if (!data || data->TotalIdxCount == 0 || width <= 0 || height <= 0) return;
+void UiRenderer::prepare(ImDrawData* data) {
   runs_.clear();
+  prepared_ = true;
+  if (!data || data->TotalIdxCount == 0) return;
   vertices_.clear();
   indices_.clear();
   for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -575,14 +587,11 @@ void UiRenderer::render(ImDrawData* data, int width, int height) {
       }
     }
   }
-  glViewport(0, 0, width, height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_SCISSOR_TEST);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
+  // Each run a little nearer than the one before, all nearer than the world:
+  // a later opaque shape then hides what it covers of earlier runs as well.
+  const auto n = static_cast<float>(runs_.size());
+  for (size_t i = 0; i < runs_.size(); ++i)
+    runs_[i].depth = -1.0f + kUiDepthSpan * (n - 1.0f - static_cast<float>(i)) / n;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(ImDrawVert)),
@@ -590,16 +599,88 @@ void UiRenderer::render(ImDrawData* data, int width, int height) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
                indices_.data(), GL_STREAM_DRAW);
+  glBindVertexArray(0);
+}
+
+bool UiRenderer::scissorTo(const Run& r, int width, int height) {
+  const int x0 = std::max(0, static_cast<int>(r.clip.x)),
+            y0 = std::max(0, static_cast<int>(r.clip.y));
+  const int x1 = std::min(width, static_cast<int>(std::ceil(r.clip.z))),
+            y1 = std::min(height, static_cast<int>(std::ceil(r.clip.w)));
+  if (x1 <= x0 || y1 <= y0) return false;
+  glScissor(x0, height - y1, x1 - x0, y1 - y0);
+  return true;
+}
+
+void UiRenderer::drawOccluders(int width, int height) {
+  ImGui::SetCurrentContext(context_);
+  if (!prepared_) prepare(ImGui::GetDrawData());
+  if (runs_.empty() || width <= 0 || height <= 0) return;
+  // The opaque shapes at their depths, colour untouched: the world and the
+  // UI's own earlier runs behind them then fail their depth test before they
+  // are shaded.
+  glViewport(0, 0, width, height);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  glUseProgram(solid_);
+  const float scale[2] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height)};
+  glUniform2fv(glGetUniformLocation(solid_, "uScale"), 1, scale);
+  const GLint depth = glGetUniformLocation(solid_, "uDepth");
+  glBindVertexArray(vao_);
+  for (const Run& r : runs_) {
+    if (r.kind != RunKind::Opaque || !scissorTo(r, width, height)) continue;
+    glUniform1f(depth, r.depth);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  occluded_ = true;
+}
+
+void UiRenderer::render(ImDrawData* data, int width, int height) {
+  lastDraws_ = 0;
+  if (!prepared_) prepare(data);
+  prepared_ = false;
+  if (runs_.empty() || width <= 0 || height <= 0) return;
+  glViewport(0, 0, width, height);
+  // Tested against the occluders where they were drawn this frame (the
+  // world's own depths all lie behind the UI's), else drawn over everything.
+  const bool tested = std::exchange(occluded_, false);
+  if (tested) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glBindVertexArray(vao_);
   const float scale[2] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height)};
   GLuint bound = 0;
   int blending = -1;
+  GLint depth = -1;
   for (const Run& r : runs_) {
     const GLuint prog = r.kind == RunKind::Textured ? textured_ : solid_;
     if (prog != bound) {
       glUseProgram(prog);
       glUniform2fv(glGetUniformLocation(prog, "uScale"), 1, scale);
+      depth = glGetUniformLocation(prog, "uDepth");
       bound = prog;
     }
+    glUniform1f(depth, tested ? r.depth : 0.0f);
     const int blend = r.kind != RunKind::Opaque;
     if (blend != blending) {
       if (blend)
@@ -608,18 +689,14 @@ void UiRenderer::render(ImDrawData* data, int width, int height) {
         glDisable(GL_BLEND);
       blending = blend;
     }
-    const int x0 = std::max(0, static_cast<int>(r.clip.x)),
-              y0 = std::max(0, static_cast<int>(r.clip.y));
-    const int x1 = std::min(width, static_cast<int>(std::ceil(r.clip.z))),
-              y1 = std::min(height, static_cast<int>(std::ceil(r.clip.w)));
-    if (x1 <= x0 || y1 <= y0) continue;
-    glScissor(x0, height - y1, x1 - x0, y1 - y0);
+    if (!scissorTo(r, width, height)) continue;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
     ++lastDraws_;
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 }
 

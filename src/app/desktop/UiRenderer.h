@@ -42,6 +42,9 @@ class UiRenderer {
   [[nodiscard]] bool coversScreen() const { return coversScreen_; }
   // Draws what was built over the current framebuffer.
   void present(int width, int height);
+  // Writes the nearest depth where what was built is opaque, so the world
+  // drawn next is not shaded where the UI will hide it.
+  void drawOccluders(int width, int height);
   // Triangles and draw calls of the last frame.
   [[nodiscard]] double lastTriangles() const { return lastTriangles_; }
   [[nodiscard]] double lastDraws() const { return lastDraws_; }
@@ -56,6 +59,11 @@ class UiRenderer {
                 ImDrawList* dl);
   [[nodiscard]] ImFont* font(float pixels, bool bold) const;
   bool initGl(std::string& error);
+  // The draw data split into runs by program and blending, sent to GL once
+  // per frame for the occluders and the UI itself.
+  struct Run;
+  void prepare(ImDrawData* data);
+  static bool scissorTo(const Run& r, int width, int height);
   void render(ImDrawData* data, int width, int height);
 
   ImGuiContext* context_ = nullptr;
@@ -64,6 +72,8 @@ class UiRenderer {
   float pointerX_ = -1, pointerY_ = -1;
   bool pressed_ = false;
   bool coversScreen_ = false;
+  bool prepared_ = false;
+  bool occluded_ = false;  // occluders drawn for this frame's runs
   double lastTriangles_ = 0, lastDraws_ = 0;
   // The sticks drawn this frame with their picture.
   std::vector<const engine::StickWidget*> sticksDrawn_;
@@ -76,6 +86,7 @@ class UiRenderer {
     RunKind kind;
     ImVec4 clip;
     size_t first, count;  // into indices_
+    float depth = 0;      // in clip space, nearer for later runs
   };
   std::vector<ImDrawVert> vertices_;
   std::vector<uint32_t> indices_;

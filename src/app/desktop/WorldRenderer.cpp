@@ -170,6 +170,9 @@ void main() {}
 // from two clumps, not eight; a rock or a bush as one clump.
 constexpr float kFarProp = 45.0f;
 
+// The view's depths start here: the UI's nearer ones mark what it hides.
+constexpr double kWorldDepthNear = 0.25;
+
 // Depth offsets: casters pushed back in the shadow map; water and shore rims
 // just above the ground, blob shadows and scorch marks above those.
 constexpr float kShadowOffset[2] = {1.5f, 3.0f};
@@ -1126,6 +1129,11 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   // so only depth is cleared.
   const bool sky = preset_.skyGradient && !skipping(kPartSky);
   glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // What the UI will cover with opaque shapes is marked nearest, so the world
+  // is not shaded there.
+  if (occluders_) occluders_(width, height);
+  // The world's depths lie behind the UI's quarter of the range.
+  glDepthRange(kWorldDepthNear, 1.0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -1222,6 +1230,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   }
   endPart(kPartEffects);
   if (timeParts_) glEndQuery(GL_SAMPLES_PASSED);
+  glDepthRange(0.0, 1.0);
   props_.clear();
   glBindVertexArray(0);
 }

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,6 +51,9 @@ class WorldRenderer {
   // Draws the world into the current framebuffer of `width` × `height` pixels.
   // With no main camera only the sky is drawn.
   void draw(engine::Engine& engine, int width, int height, double time);
+  // Called with the view's size once its depth is cleared, before anything
+  // of the world is drawn: the UI marks there what it will hide.
+  void setOccluders(std::function<void(int, int)> mark) { occluders_ = std::move(mark); }
   // A frame in which the world is wholly hidden (behind the UI): nothing is
   // drawn and the counts are cleared.
   void skip(double time);
@@ -181,6 +185,7 @@ class WorldRenderer {
   size_t lastInstances_ = 0;
   int lastDrawCalls_ = 0;
   look::FrameStats stats_;
+  std::function<void(int, int)> occluders_;
   bool timeParts_ = false;
   uint32_t skip_ = 0;
   double partMs_[kPartCount] = {};
