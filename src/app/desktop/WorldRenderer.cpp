@@ -166,10 +166,6 @@ constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
-// Past this distance (m) a prop is drawn from fewer faces: a tree's crown
-// from two clumps, not eight; a rock or a bush as one clump.
-constexpr float kFarProp = 45.0f;
-
 // The view's depths start here: the UI's nearer ones mark what it hides.
 constexpr double kWorldDepthNear = 0.25;
 
@@ -694,7 +690,9 @@ void WorldRenderer::addClouds(Vec3 eye) {
 void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, Vec3 size) {
   Quat yaw = Quat::angleAxis(static_cast<float>(o.id() % 360), Vec3::up());
   float s = 0.85f + 0.3f * hashNoise(static_cast<int>(o.id()), 7);
-  const bool far = (base - eye_).sqrLength() > kFarProp * kFarProp;
+  // Past the preset's detail range a prop is drawn from fewer faces: a tree's
+  // crown from two clumps, not eight; a rock or a bush as one clump.
+  const bool far = (base - eye_).sqrLength() > preset_.propDetailRange * preset_.propDetailRange;
   switch (kind) {
     case PropKind::Tree: {
       float h = std::max(size.y, 3.0f) * s;

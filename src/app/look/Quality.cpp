@@ -8,6 +8,7 @@ QualityPreset presetFor(Quality q) {
     case Quality::Low:
       p.particleBudget = 256;
       p.terrainDetailRange = 16;
+      p.propDetailRange = 25;
       break;
     case Quality::Medium:
       p.shadowMapSize = 768;
@@ -20,6 +21,7 @@ QualityPreset presetFor(Quality q) {
       p.clouds = true;
       p.skyGradient = true;
       p.terrainDetailRange = 20;
+      p.propDetailRange = 35;
       break;
     case Quality::High:
       p.shadowMapSize = 1024;

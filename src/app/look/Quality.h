@@ -22,6 +22,7 @@ struct QualityPreset {
   bool clouds = false;
   bool skyGradient = false;      // else the sky is the haze's colour, as the fog fades to
   float terrainDetailRange = 0;  // metres within which terrain chunks draw at full detail
+  float propDetailRange = 45;    // metres within which trees, rocks and bushes keep every face
 };
 
 [[nodiscard]] QualityPreset presetFor(Quality q);
