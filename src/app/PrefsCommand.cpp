@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
+#include <vector>
 
 #include "app/DataDir.h"
 #include "platform/core/Log.h"
@@ -76,19 +78,35 @@ int runPrefsCommand(const std::optional<std::filesystem::path>& dataDirOption,
     return 1;
   }
   std::unique_ptr<engine::SqlitePrefStore> store;
+  std::vector<engine::PrefStore::Entry> entries;
   try {
     store = engine::SqlitePrefStore::open(*dir);
+    entries = store->entries();
+  } catch (const engine::SqlitePrefStore::OpenError& e) {
+    // A folder that may be read but not written still shows what it holds.
+    const bool reading = a == "list" || a == "get";
+    if (!reading || e.cause() != engine::SqlitePrefStore::OpenError::Cause::ReadOnlyDirectory) {
+      err << "savanna prefs: " << e.what() << "\n";
+      return 1;
+    }
+    try {
+      if (std::filesystem::exists(*dir / engine::SqlitePrefStore::kFileName))
+        entries = engine::SqlitePrefStore::readEntries(*dir);
+    } catch (const std::exception& unreadable) {
+      err << "savanna prefs: " << unreadable.what() << "\n";
+      return 1;
+    }
   } catch (const std::exception& e) {
     err << "savanna prefs: " << e.what() << "\n";
     return 1;
   }
 
   if (a == "list") {
-    for (const auto& e : store->entries())
+    for (const auto& e : entries)
       out << e.key << '\t' << engine::prefKindName(e.kind) << '\t' << e.text << '\n';
   } else if (a == "get") {
     const std::string& key = req.args[0];
-    for (const auto& e : store->entries()) {
+    for (const auto& e : entries) {
       if (e.key == key) {
         out << e.text << '\n';
         return 0;

@@ -65,11 +65,16 @@ class Child {
   }
   nlohmann::json send(const std::string& line) {
     post(line);
-    std::string answer;
-    int c;
-    while (from_ && (c = std::fgetc(from_)) != EOF && c != '\n') answer.push_back(char(c));
+    std::string answer = readLine();
     if (answer.empty()) return nullptr;
     return nlohmann::json::parse(answer, nullptr, false);
+  }
+  // The next line the child printed, without its newline ("" at the end).
+  std::string readLine() {
+    std::string line;
+    int c;
+    while (from_ && (c = std::fgetc(from_)) != EOF && c != '\n') line.push_back(char(c));
+    return line;
   }
   void closeInput() {
     if (to_) std::fclose(to_);

@@ -151,6 +151,15 @@ TEST(ReadOnlyDataDir, TheGameStartsWithTheSavedProgressAndWritesNothing) {
   game.send("tap-action DailyBonusIntegration.OpenDailyBonusWindow()");
   game.closeInput();
   EXPECT_EQ(WEXITSTATUS(game.wait()), 0);
+  // The prefs command reads the same folder.
+  for (const std::string what : {"get", "list"}) {
+    std::vector<std::string> args{SAVANNA_BINARY, "--data-dir", dir.string(), "prefs", what};
+    if (what == "get") args.emplace_back("TotalCoins");
+    test::Child read(args, user);
+    read.closeInput();
+    EXPECT_EQ(read.readLine(), what == "get" ? "4321" : "PrivacyPolicy\tstring\tConsented");
+    EXPECT_EQ(WEXITSTATUS(read.wait()), 0) << what;
+  }
   ::chmod(dir.c_str(), 0700);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
