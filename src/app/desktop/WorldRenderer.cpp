@@ -818,9 +818,10 @@ void WorldRenderer::warmUp() {
   glDisable(GL_POLYGON_OFFSET_FILL);
   one(kUnlit, kDisc, false, true);
   one(kUnlit, kDisc, true, true);
-  sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  // The sky above a horizon, then a whole screen of it (looking straight down).
+  sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir, 1);
   glDisable(GL_DEPTH_TEST);
-  sky_->draw(Vec3::right(), Vec3::up(), Vec3::forward(), 0.5f, 1, kSunDir);
+  sky_->draw(Vec3::right(), Vec3::forward(), -Vec3::up(), 0.5f, 1, kSunDir, 1);
   glEnable(GL_DEPTH_TEST);
   look::Particles p;
   p.shot({0, 0, 0}, {0, 0, 5});
@@ -924,7 +925,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   const float tanY = std::tan(fov * engine::kDeg2Rad * 0.5f);
 
   auto drawSky = [&] {
-    sky_->draw(right, up, forward, tanY, aspect, kSunDir);
+    sky_->draw(right, up, forward, tanY, aspect, kSunDir, height);
     ++lastDrawCalls_;
     stats_.add(look::Pass::Sky, 1);
   };
@@ -1122,11 +1123,15 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   }
 
   glViewport(0, 0, width, height);
-  glClearColor(kFog.r, kFog.g, kFog.b, 1);
-  // With the sky's gradient every pixel is either drawn or filled by the sky,
-  // so only depth is cleared.
+  // With the sky's gradient the view starts in the sky's colour under the
+  // horizon: the sky itself is drawn only above it.
   const bool sky = preset_.skyGradient && !skipping(kPartSky);
-  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (sky)
+    glClearColor(SkyRenderer::kBelowHorizon[0], SkyRenderer::kBelowHorizon[1],
+                 SkyRenderer::kBelowHorizon[2], 1);
+  else
+    glClearColor(kFog.r, kFog.g, kFog.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // What the UI will cover with opaque shapes is marked nearest, so the world
   // is not shaded there.
   if (occluders_) occluders_(width, height);
