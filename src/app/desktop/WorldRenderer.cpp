@@ -931,7 +931,8 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   };
   if (!cam) {
     glViewport(0, 0, width, height);
-    glClearColor(kFog.r, kFog.g, kFog.b, 1);
+    glClearColor(SkyRenderer::kBelowHorizon[0], SkyRenderer::kBelowHorizon[1],
+                 SkyRenderer::kBelowHorizon[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawSky();
