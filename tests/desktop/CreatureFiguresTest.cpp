@@ -6,6 +6,7 @@
 
 #include "GameFixture.h"
 #include "app/desktop/CreatureRenderer.h"
+#include "app/desktop/TerrainRenderer.h"
 #include "app/look/CreatureMesh.h"
 #include "level/GameManager.h"
 #include "platform/kits/creature/Creature.h"
@@ -20,6 +21,7 @@ namespace {
 using engine::Quat;
 using engine::Vec3;
 using scenestest::Game;
+using scenestest::toFirstLevel;
 using scenestest::toMainMenu;
 
 // Model space to the world, as the renderer places a figure.
@@ -31,17 +33,7 @@ Vec3 toWorld(const engine::Object& o, Vec3 p) {
 
 // The terrain's height at (x, z), between its samples.
 float terrainAt(engine::Engine& e, float x, float z) {
-  for (auto* hf : e.findObjectsOfType<engine::HeightfieldCollider>()) {
-    const Vec3 o = hf->object().transform().position();
-    const float gx = (x - o.x) / hf->spacingX(), gz = (z - o.z) / hf->spacingZ();
-    const int c = static_cast<int>(std::floor(gx)), r = static_cast<int>(std::floor(gz));
-    if (c < 0 || r < 0 || c + 1 >= hf->columns() || r + 1 >= hf->rows()) continue;
-    const float fx = gx - static_cast<float>(c), fz = gz - static_cast<float>(r);
-    const float a = hf->sample(c, r) + (hf->sample(c + 1, r) - hf->sample(c, r)) * fx;
-    const float b = hf->sample(c, r + 1) + (hf->sample(c + 1, r + 1) - hf->sample(c, r + 1)) * fx;
-    return o.y + a + (b - a) * fz;
-  }
-  return 0;
+  return TerrainRenderer::heightAt(e.findObjectsOfType<engine::HeightfieldCollider>(), x, z, 0);
 }
 
 TEST(CreatureFigures, AHunterAimsItsRifleAtThePlayerItShoots) {
@@ -82,10 +74,7 @@ TEST(CreatureFigures, AHunterAimsItsRifleAtThePlayerItShoots) {
 
 TEST(CreatureFigures, AKilledAnimalFallsAndRestsOnTheGroundItStoodOn) {
   Game g;
-  toMainMenu(g);
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   CreatureRenderer figures;
   engine::Creature* zebra = nullptr;
   int frame = 0;

@@ -9,6 +9,7 @@ namespace savanna::desktop {
 namespace {
 
 using scenestest::Game;
+using scenestest::toFirstLevel;
 using scenestest::toMainMenu;
 
 bool escape(Game& g) {
@@ -80,10 +81,7 @@ TEST(EscapeAndBack, InTheMenusTheyCloseWhatCoversThenStepBack) {
 
 TEST(EscapeAndBack, InALevelEscapePausesButNeverUnderAnOffer) {
   Game g;
-  toMainMenu(g);
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   g.frames(2);
   EXPECT_FALSE(back(g)) << "B does nothing in a level";
 

@@ -122,10 +122,7 @@ namespace {
 // front of it: the layers, tags and reach the scene gives them fit together.
 TEST(HuntScene, TheFireControlHurtsTheCreatureAhead) {
   Game g;
-  toMainMenu(g);
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   engine::Creature* zebra = nullptr;
   for (int i = 0; i < 600 && !zebra; ++i) {
     g.frames(1);

@@ -187,10 +187,7 @@ TEST(Scenes, TheFirstDailyBonusIsClaimableOnAFreshInstall) {
 
 TEST(Scenes, PauseAndTheGrenadeOfferStopAndResumeTheLevel) {
   Game g;
-  toMainMenu(g);
-  ASSERT_TRUE(g.tap("MenuCanvas/MainMenu/BasicMissionButton"));
-  ASSERT_TRUE(g.tap("MenuCanvas/LevelSelection/Grid/PlayButton"));
-  ASSERT_TRUE(g.runUntilScene("GamePlay-Light"));
+  toFirstLevel(g);
   g.frames(2);
   ASSERT_TRUE(g.tap("HUD/Controls/PauseButton"));
   EXPECT_EQ(g.e.timeScale(), 0.0);
