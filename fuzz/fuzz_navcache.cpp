@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Hash.h"
 #include "platform/core/Random.h"
 #include "platform/kits/nav/NavMesh.h"
 
@@ -14,11 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() >= 24) {
     const uint64_t payload = bytes.size() - 24;
     std::memcpy(bytes.data() + 8, &payload, 8);
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 24; i < bytes.size(); ++i) {
-      h ^= bytes[i];
-      h *= 1099511628211ull;
-    }
+    const uint64_t h = engine::fnv1a(bytes.data() + 24, payload);
     std::memcpy(bytes.data() + 16, &h, 8);
   }
   std::string error;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ads/UltimatePluginManager.h"
+#include "platform/core/Hash.h"
 #include "progress/AnimalsStoreController.h"
 #include "progress/MissionManager.h"
 #include "progress/SoundManager.h"
@@ -311,15 +312,6 @@ std::string address(const Node& n) {
   std::string s = n.text();
   if (!isWebAddress(s)) n.fail("expected an \"https://\" address, found " + inQuotes(s));
   return s;
-}
-
-uint64_t fnv1a(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
 }
 
 // ---- links -----------------------------------------------------------------------------
@@ -734,7 +726,7 @@ Level parseLevel(const Node& n, const Mission& mission, size_t index,
     if (n.has("hunters")) {
       for (const auto& h : n["hunters"].raw()) ground[3].push_back(h["position"]);
     }
-    lv.terrainHash = fnv1a(ground.dump());
+    lv.terrainHash = engine::fnv1a(ground.dump());
   }
 
   // Every required kill must be possible: a replacing point covers any count,

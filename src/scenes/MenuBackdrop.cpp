@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "menus/AnimalUIController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Hash.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "scenes/Appearance.h"
@@ -36,15 +36,6 @@ Vec2 along(float degrees) {
 
 Vec2 flat(Vec3 v) {
   return {v.x, v.z};
-}
-
-uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-  return h;
 }
 
 // The animals of the herd, placed in the frame of the sweep's middle view:
@@ -265,9 +256,9 @@ void buildMenuBackdrop(engine::Engine& e, const content::Content& c, AnimalUICon
     keepClear(home);
   }
   // The ground is kept by this hash beside the levels' own.
-  uint64_t hash = fnv1a("menu backdrop", std::strlen("menu backdrop"));
+  uint64_t hash = engine::fnv1a("menu backdrop");
   for (const content::SpawnPoint& s : level.spawns)
-    hash = fnv1a(&s.position, sizeof s.position, hash);
+    hash = engine::fnv1a(&s.position, sizeof s.position, hash);
   const float shape[] = {t.size.x,
                          t.size.y,
                          t.spacing,
@@ -279,9 +270,9 @@ void buildMenuBackdrop(engine::Engine& e, const content::Content& c, AnimalUICon
                          static_cast<float>(t.trees),
                          static_cast<float>(t.boulders),
                          static_cast<float>(t.bushes)};
-  hash = fnv1a(shape, sizeof shape, hash);
-  hash = fnv1a(t.water.data(), t.water.size() * sizeof(content::WaterArea), hash);
-  hash = fnv1a(t.rocks.data(), t.rocks.size() * sizeof(content::RockArea), hash);
+  hash = engine::fnv1a(shape, sizeof shape, hash);
+  hash = engine::fnv1a(t.water.data(), t.water.size() * sizeof(content::WaterArea), hash);
+  hash = engine::fnv1a(t.rocks.data(), t.rocks.size() * sizeof(content::RockArea), hash);
   level.terrainHash = hash;
 
   auto backdrop = std::make_shared<BackdropGround>();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NavTestLevels.h"
+#include "platform/core/Hash.h"
 #include "platform/kits/nav/NavMesh.h"
 
 using namespace engine;
@@ -27,11 +28,7 @@ constexpr size_t kTileWidthAt = 24 + 40 + 12;
 void resign(std::vector<uint8_t>& bytes) {
   const uint64_t payload = bytes.size() - 24;
   std::memcpy(bytes.data() + 8, &payload, 8);
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 24; i < bytes.size(); ++i) {
-    h ^= bytes[i];
-    h *= 1099511628211ull;
-  }
+  const uint64_t h = engine::fnv1a(bytes.data() + 24, payload);
   std::memcpy(bytes.data() + 16, &h, 8);
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/core/Hash.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
@@ -482,15 +483,6 @@ std::string checkGeometry(const NavGeometry& g) {
 constexpr char kMagic[4] = {'S', 'V', 'N', 'M'};
 constexpr uint32_t kFormatVersion = 1;
 constexpr size_t kHeaderSize = 4 + 4 + 8 + 8;
-
-uint64_t fnv1a(const uint8_t* data, size_t size) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < size; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 struct Writer {
   std::vector<uint8_t>& out;
