@@ -193,8 +193,8 @@ UiRenderer::~UiRenderer() {
   if (!context_) return;
   ImGui::SetCurrentContext(context_);
   if (backend_) {
-    glDeleteProgram(solid_);
-    glDeleteProgram(textured_);
+    glDeleteProgram(solid_.id);
+    glDeleteProgram(textured_.id);
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
@@ -252,12 +252,12 @@ void UiRenderer::warmUp(int width, int height) {
   dl->AddRectFilled({0, 0}, {1, 1}, IM_COL32(0, 0, 0, 1), 0.5f);
   dl->AddText(font(20, false), 20, {0, 0}, IM_COL32(0, 0, 0, 1), "a");
   ImGui::Render();
-  prepared_ = false;
+  prepare(ImGui::GetDrawData());
   // Both ways the UI is drawn: over the occluders it marked, and alone.
   glClear(GL_DEPTH_BUFFER_BIT);
   drawOccluders(width, height);
-  render(ImGui::GetDrawData(), width, height);
-  render(ImGui::GetDrawData(), width, height);
+  render(width, height);
+  render(width, height);
 }
 
 ImFont* UiRenderer::font(float pixels, bool bold) const {
@@ -496,20 +496,20 @@ void UiRenderer::build(engine::Engine& e, int width, int height, float px, float
     dl->AddText(f, 18, {16, 16}, IM_COL32(255, 255, 255, 255), overlay.c_str());
   }
   ImGui::Render();
-  prepared_ = false;
+  prepare(ImGui::GetDrawData());
   lastTriangles_ = static_cast<double>(ImGui::GetDrawData()->TotalIdxCount) / 3;
   lastDraws_ = 0;
 }
 
 void UiRenderer::present(int width, int height) {
   ImGui::SetCurrentContext(context_);
-  render(ImGui::GetDrawData(), width, height);
+  render(width, height);
 }
 
 bool UiRenderer::initGl(std::string& error) {
-  solid_ = buildProgram(kUiVertex, kUiSolidFragment, error);
-  textured_ = solid_ ? buildProgram(kUiVertex, kUiTexturedFragment, error) : 0;
-  if (!textured_) {
+  solid_.id = buildProgram(kUiVertex, kUiSolidFragment, error);
+  textured_.id = solid_.id ? buildProgram(kUiVertex, kUiTexturedFragment, error) : 0;
+  if (!textured_.id) {
     error = "the UI's shaders: " + error;
     return false;
   }
@@ -544,9 +544,11 @@ bool UiRenderer::initGl(std::string& error) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
                         reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
   glBindVertexArray(0);
-  for (GLuint p : {solid_, textured_}) {
-    glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
+  for (Program* p : {&solid_, &textured_}) {
+    glUseProgram(p->id);
+    glUniform1i(glGetUniformLocation(p->id, "uAtlas"), 0);
+    p->scale = glGetUniformLocation(p->id, "uScale");
+    p->depth = glGetUniformLocation(p->id, "uDepth");
   }
   glUseProgram(0);
   return true;
@@ -554,7 +556,6 @@ bool UiRenderer::initGl(std::string& error) {
 
 void UiRenderer::prepare(ImDrawData* data) {
   runs_.clear();
-  prepared_ = true;
   if (!data || data->TotalIdxCount == 0) return;
   vertices_.clear();
   indices_.clear();
@@ -613,8 +614,6 @@ bool UiRenderer::scissorTo(const Run& r, int width, int height) {
 }
 
 void UiRenderer::drawOccluders(int width, int height) {
-  ImGui::SetCurrentContext(context_);
-  if (!prepared_) prepare(ImGui::GetDrawData());
   if (runs_.empty() || width <= 0 || height <= 0) return;
   // The opaque shapes at their depths, colour untouched: the world and the
   // UI's own earlier runs behind them then fail their depth test before they
@@ -627,14 +626,13 @@ void UiRenderer::drawOccluders(int width, int height) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glEnable(GL_SCISSOR_TEST);
-  glUseProgram(solid_);
+  glUseProgram(solid_.id);
   const float scale[2] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height)};
-  glUniform2fv(glGetUniformLocation(solid_, "uScale"), 1, scale);
-  const GLint depth = glGetUniformLocation(solid_, "uDepth");
+  glUniform2fv(solid_.scale, 1, scale);
   glBindVertexArray(vao_);
   for (const Run& r : runs_) {
     if (r.kind != RunKind::Opaque || !scissorTo(r, width, height)) continue;
-    glUniform1f(depth, r.depth);
+    glUniform1f(solid_.depth, r.depth);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
   }
@@ -645,10 +643,8 @@ void UiRenderer::drawOccluders(int width, int height) {
   occluded_ = true;
 }
 
-void UiRenderer::render(ImDrawData* data, int width, int height) {
+void UiRenderer::render(int width, int height) {
   lastDraws_ = 0;
-  if (!prepared_) prepare(data);
-  prepared_ = false;
   if (runs_.empty() || width <= 0 || height <= 0) return;
   glViewport(0, 0, width, height);
   // Tested against the occluders where they were drawn this frame (the
@@ -669,18 +665,16 @@ void UiRenderer::render(ImDrawData* data, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
   const float scale[2] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height)};
-  GLuint bound = 0;
+  const Program* bound = nullptr;
   int blending = -1;
-  GLint depth = -1;
   for (const Run& r : runs_) {
-    const GLuint prog = r.kind == RunKind::Textured ? textured_ : solid_;
+    const Program* prog = r.kind == RunKind::Textured ? &textured_ : &solid_;
     if (prog != bound) {
-      glUseProgram(prog);
-      glUniform2fv(glGetUniformLocation(prog, "uScale"), 1, scale);
-      depth = glGetUniformLocation(prog, "uDepth");
+      glUseProgram(prog->id);
+      glUniform2fv(prog->scale, 1, scale);
       bound = prog;
     }
-    glUniform1f(depth, tested ? r.depth : 0.0f);
+    glUniform1f(prog->depth, tested ? r.depth : 0.0f);
     const int blend = r.kind != RunKind::Opaque;
     if (blend != blending) {
       if (blend)

@@ -60,11 +60,11 @@ class UiRenderer {
   [[nodiscard]] ImFont* font(float pixels, bool bold) const;
   bool initGl(std::string& error);
   // The draw data split into runs by program and blending, sent to GL once
-  // per frame for the occluders and the UI itself.
+  // per frame (as it is built) for the occluders and the UI itself.
   struct Run;
   void prepare(ImDrawData* data);
   static bool scissorTo(const Run& r, int width, int height);
-  void render(ImDrawData* data, int width, int height);
+  void render(int width, int height);
 
   ImGuiContext* context_ = nullptr;
   std::vector<FontSize> fonts_;
@@ -72,12 +72,16 @@ class UiRenderer {
   float pointerX_ = -1, pointerY_ = -1;
   bool pressed_ = false;
   bool coversScreen_ = false;
-  bool prepared_ = false;
   bool occluded_ = false;  // occluders drawn for this frame's runs
   double lastTriangles_ = 0, lastDraws_ = 0;
   // The sticks drawn this frame with their picture.
   std::vector<const engine::StickWidget*> sticksDrawn_;
-  GLuint solid_ = 0, textured_ = 0, atlas_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+  struct Program {
+    GLuint id = 0;
+    GLint scale = -1, depth = -1;  // its uniforms' locations
+  };
+  Program solid_, textured_;
+  GLuint atlas_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   ImVec2 white_;
   // Runs of triangles in the lists' order, each of one kind: opaque solid,
   // blended solid, or sampling the atlas (text and textured lines).
