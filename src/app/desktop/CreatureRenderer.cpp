@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/desktop/Looks.h"
+#include "app/desktop/TerrainRenderer.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -279,24 +280,6 @@ void CreatureRenderer::addFigure(const std::string& name, const content::Look& l
   push(m, at, yaw, pose, 0.0f);
 }
 
-Vec3 CreatureRenderer::groundNormal(engine::Engine& eng, float x, float z) const {
-  for (auto* hf : eng.findObjectsOfType<engine::HeightfieldCollider>()) {
-    const Vec3 origin = hf->object().transform().position();
-    const float gx = (x - origin.x) / hf->spacingX(), gz = (z - origin.z) / hf->spacingZ();
-    const int c = static_cast<int>(std::floor(gx)), r = static_cast<int>(std::floor(gz));
-    if (c < 0 || r < 0 || c + 1 >= hf->columns() || r + 1 >= hf->rows()) continue;
-    // The slope of the cell the point is in.
-    const float dx = (hf->sample(c + 1, r) - hf->sample(c, r) + hf->sample(c + 1, r + 1) -
-                      hf->sample(c, r + 1)) /
-                     (2 * hf->spacingX());
-    const float dz = (hf->sample(c, r + 1) - hf->sample(c, r) + hf->sample(c + 1, r + 1) -
-                      hf->sample(c + 1, r)) /
-                     (2 * hf->spacingZ());
-    return Vec3{-dx, 1, -dz}.normalized();
-  }
-  return Vec3::up();
-}
-
 void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std::string& name,
                               const content::Look& look, Vec3 feet, float dt, uint64_t frame,
                               double time) {
@@ -383,7 +366,9 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
   if (hit) mo.sinceHit = 0;
   if (dead && mo.sinceDeath >= 99) {
     const Quat inv = Quat::angleAxis(-yaw, Vec3::up());
-    mo.groundNormal = inv * groundNormal(eng, feet.x, feet.z);
+    mo.groundNormal =
+        inv * TerrainRenderer::normalAt(eng.findObjectsOfType<engine::HeightfieldCollider>(),
+                                        feet.x, feet.z);
   }
   d.groundNormal = mo.groundNormal;
   if (dead) {

@@ -102,8 +102,6 @@ class CreatureRenderer {
     uint64_t seenFrame = 0;
   };
 
-  // The terrain's normal at (x, z) in the world, from the scene's heightfields.
-  [[nodiscard]] engine::Vec3 groundNormal(engine::Engine& engine, float x, float z) const;
   void figure(engine::Engine& engine, engine::Object& o, const std::string& model,
               const content::Look& look, engine::Vec3 feet, float dt, uint64_t frame, double time);
   void push(Model& m, engine::Vec3 at, float yaw, const look::Pose& pose, float flash);

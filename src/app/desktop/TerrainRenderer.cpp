@@ -228,4 +228,21 @@ float TerrainRenderer::heightAt(const Fields& fields, float x, float z, float fa
   return fallback;
 }
 
+Vec3 TerrainRenderer::normalAt(const Fields& fields, float x, float z) {
+  for (auto* hf : fields) {
+    const Vec3 origin = hf->object().transform().position();
+    const float gx = (x - origin.x) / hf->spacingX(), gz = (z - origin.z) / hf->spacingZ();
+    const int c = static_cast<int>(std::floor(gx)), r = static_cast<int>(std::floor(gz));
+    if (c < 0 || r < 0 || c + 1 >= hf->columns() || r + 1 >= hf->rows()) continue;
+    const float dx = (hf->sample(c + 1, r) - hf->sample(c, r) + hf->sample(c + 1, r + 1) -
+                      hf->sample(c, r + 1)) /
+                     (2 * hf->spacingX());
+    const float dz = (hf->sample(c, r + 1) - hf->sample(c, r) + hf->sample(c + 1, r + 1) -
+                      hf->sample(c + 1, r)) /
+                     (2 * hf->spacingZ());
+    return Vec3{-dx, 1, -dz}.normalized();
+  }
+  return Vec3::up();
+}
+
 }  // namespace savanna::desktop

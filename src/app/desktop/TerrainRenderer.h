@@ -44,6 +44,8 @@ class TerrainRenderer {
             look::FrameStats& stats, const Frustum* shadowed = nullptr, bool inside = true);
   // The ground's height under (x, z) over `fields`, or `fallback`.
   [[nodiscard]] static float heightAt(const Fields& fields, float x, float z, float fallback);
+  // The ground's normal under (x, z), the slope of the cell there (up off the fields).
+  [[nodiscard]] static engine::Vec3 normalAt(const Fields& fields, float x, float z);
 
  private:
   struct Lod {
