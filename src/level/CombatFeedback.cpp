@@ -98,14 +98,12 @@ void CombatFeedback::watchCreatures(double now) {
       w.dead = true;
       w.hurtUntil = 0;
       markerUntil_ = now + markerSeconds * 1.6;
-      ++hitsShown_;
       kill(*c, now);
     } else if (!c->isDead() && w.dead) {
       w.dead = false;  // a pooled body reborn: a new life at full health
     } else if (!c->isDead() && c->health() < w.health) {
       markerUntil_ = now + markerSeconds;
       w.hurtUntil = now + hurtBarSeconds;
-      ++hitsShown_;
     }
     w.health = c->health();
   }
@@ -139,10 +137,7 @@ void CombatFeedback::watchPlayer(double now) {
   const float hp = std::max(0.0f, health->currentHealth);
   if (lastHealth_ >= 0 && hp < lastHealth_ - 0.01f) {
     const int side = sideOfThreat(*player);
-    if (side >= 0) {
-      flareUntil_[static_cast<size_t>(side)] = now + flareSeconds;
-      lastFlare_ = side;
-    }
+    if (side >= 0) flareUntil_[static_cast<size_t>(side)] = now + flareSeconds;
   }
   lastHealth_ = hp;
   // The edges deepen as health falls, and the side of a hit flares over that.

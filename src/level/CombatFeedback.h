@@ -50,12 +50,9 @@ class CombatFeedback : public engine::Script {
 
   // The last banner shown (for tests and the driver).
   [[nodiscard]] const std::string& lastBanner() const { return lastBanner_; }
-  [[nodiscard]] int hitsShown() const { return hitsShown_; }
   // True during a beat of slow motion this feedback started (the time scale is then
   // slowMotionScale).
   [[nodiscard]] bool slowing() const { return slowing_; }
-  // The edge (0 left, 1 right, 2 ahead, 3 behind) that flared last, -1 before any.
-  [[nodiscard]] int lastFlare() const { return lastFlare_; }
 
  protected:
   void onEnable() override;
@@ -83,8 +80,6 @@ class CombatFeedback : public engine::Script {
   float lastHealth_ = -1;
   bool deathShown_ = false, slowing_ = false;
   std::string lastBanner_;
-  int hitsShown_ = 0;
-  int lastFlare_ = -1;
 };
 
 }  // namespace savanna
