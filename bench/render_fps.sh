@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop renderer in its real window loop (presenting, vsync off) under
-# Mesa's software renderer in a virtual X display at 1280x720: the main menu
-# and the busiest hunting level (the last level of the second mission) at each
-# quality preset, pinned to two cores and on every core. Each case runs the
+# Mesa's software renderer in a virtual X display at 1280x720: the main menu,
+# the start of the busiest hunting level (the last level of the second
+# mission; its longest frame), and that level at each quality preset, pinned
+# to two cores and on every core. Each case runs the
 # driver script, then times FRAMES frames of the window loop and prints the
 # median frame time, the longest frame, the CPU time per frame summed over all
 # threads (the process's own counters), memory, and triangles and draw calls
@@ -27,6 +28,15 @@ wait-for ConsentCanvas/ConsentPanel/AcceptButton
 tap-action StarterScriptConsent.AcceptBtnClicked()
 wait-for scene MainMenuUI
 wait 1
+DRIVE
+# From the menu through the loading bar into the level's first seconds: its
+# longest frame is the hitch a player would see when a level starts.
+cat > "$work/start.drive" <<'DRIVE'
+wait-for scene MainMenuUI
+wait 1
+tap-action MainUIController.SelectAndLoadAdvancedMission()
+wait 0.5
+tap-action MainUIController.OpenMenu("StartGame")
 DRIVE
 cat > "$work/level.drive" <<'DRIVE'
 wait-for scene MainMenuUI
@@ -56,6 +66,7 @@ run() {  # label pin script quality
 for pin in "taskset -c 0,1" ""; do
   where=$([[ -n "$pin" ]] && echo "2 cores" || echo "$(nproc) cores")
   run "main menu, $where" "$pin" "$work/menu.drive" high
+  run "level start high, $where" "$pin" "$work/start.drive" high
   for q in high medium low; do
     run "busiest level $q, $where" "$pin" "$work/level.drive" "$q"
   done

@@ -3,10 +3,15 @@
 // reach buttons, and the audio mixer sums, scales, overlaps and loops voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/GameSession.h"
 #include "app/desktop/DesktopHost.h"
@@ -238,6 +243,52 @@ TEST(Mixer, SumsScalesOverlapsAndLoops) {
   loop.render(out.data(), 512);
   EXPECT_EQ(loop.playingVoices(), 0u);
   for (float s : out) EXPECT_EQ(s, 0.0f);
+}
+
+TEST(Mixer, ALongClipIsMadeOffTheGameThreadWhileItsVoiceWaitsSilent) {
+  // A synthesiser held until the test lets it go, noting the thread it ran on.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool release = false;
+  std::thread::id madeOn;
+  auto held = [&](std::string_view name, double seconds, int rate) {
+    std::unique_lock l(lock);
+    madeOn = std::this_thread::get_id();
+    changed.wait_for(l, std::chrono::seconds(20), [&] { return release; });
+    return synthesise(name, seconds, rate);
+  };
+  auto music = engine::AudioClip::make("menuMusic", 48.0);
+  Mixer m(held);
+  std::vector<float> out(2 * 512);
+  // A voice stopped before its samples are made never sounds; one started
+  // after it, on the same clip, waits silent and then plays from the start.
+  m.startVoice(1, *music, 1.0f, true, 1.0f);
+  m.stopVoice(1);
+  m.startVoice(2, *music, 1.0f, true, 1.0f);
+  for (int block = 0; block < 3; ++block) {
+    m.render(out.data(), 512);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(m.playingVoices(), 1u) << "the waiting voice counts as playing";
+  }
+  {
+    std::lock_guard l(lock);
+    release = true;
+  }
+  changed.notify_all();
+  bool sounded = false;
+  for (int block = 0; block < 4000 && !sounded; ++block) {
+    m.render(out.data(), 512);
+    sounded = std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; });
+    if (!sounded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(sounded);
+  EXPECT_NE(madeOn, std::this_thread::get_id());
+  EXPECT_EQ(m.playingVoices(), 1u);
+  const std::vector<float> expected = synthesise("menuMusic", 48.0, Mixer::kRate);
+  for (size_t i = 0; i < 512; ++i) {
+    ASSERT_FLOAT_EQ(out[2 * i], std::clamp(expected[i], -1.0f, 1.0f)) << i;
+    ASSERT_FLOAT_EQ(out[2 * i + 1], out[2 * i]) << i;
+  }
 }
 
 TEST(UrlOpener, OnlyWebAddresses) {

@@ -8,17 +8,55 @@
 
 namespace savanna::desktop {
 
-Mixer::Mixer() = default;
-Mixer::~Mixer() = default;
+Mixer::Mixer() : Mixer(synthesise) {}
+Mixer::Mixer(Synthesiser synthesiser) : synthesiser_(std::move(synthesiser)) {}
+
+Mixer::~Mixer() {
+  {
+    std::lock_guard lock(jobsMutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  jobsReady_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
 
 const Mixer::Samples* Mixer::samplesFor(const engine::AudioClip& clip) {
   auto it = clips_.find(clip.name());
   if (it != clips_.end()) return it->second.get();
   auto s = std::make_unique<Samples>();
-  s->data = synthesise(clip.name(), clip.length(), kRate);
-  const Samples* raw = s.get();
+  Samples* raw = s.get();
   clips_.emplace(clip.name(), std::move(s));
+  if (clip.length() > kBackgroundSeconds) {
+    synthesiseInBackground({raw, std::string(clip.name()), clip.length()});
+  } else {
+    raw->data = synthesiser_(clip.name(), clip.length(), kRate);
+    raw->ready.store(true, std::memory_order_release);
+  }
   return raw;
+}
+
+void Mixer::synthesiseInBackground(Job job) {
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobsReady_.notify_one();
+  if (worker_.joinable()) return;
+  worker_ = std::thread([this] {
+    for (;;) {
+      Job next;
+      {
+        std::unique_lock lock(jobsMutex_);
+        jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        next = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      next.samples->data = synthesiser_(next.name, next.length, kRate);
+      next.samples->ready.store(true, std::memory_order_release);
+    }
+  });
 }
 
 void Mixer::post(const Command& c) {
@@ -119,6 +157,11 @@ void Mixer::render(float* out, size_t frames) {
   for (Voice& v : voices_) {
     if (!v.samples) continue;
     const float part = v.music ? music : effects;
+    // A long clip still being made: its voice waits, silent, at its start.
+    if (!v.samples->ready.load(std::memory_order_acquire)) {
+      ++playing;
+      continue;
+    }
     const std::vector<float>& d = v.samples->data;
     if (d.empty()) {
       v.samples = nullptr;

@@ -2,15 +2,22 @@
 // audio thread. The game thread posts commands (start, stop, volume) into a
 // single-producer single-consumer ring; the audio thread applies them and
 // mixes, taking no lock and allocating nothing. Clip samples are made once per
-// clip name (synthesised by Synth) and live as long as the mixer.
+// clip name (synthesised by Synth) and live as long as the mixer. A long clip
+// (the music, the ambience) is made on a thread of its own, so starting it
+// never holds up a frame: its voice waits, silent, until the samples are there.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +29,15 @@ class Mixer : public engine::AudioMixer {
  public:
   static constexpr int kRate = 44100;
   static constexpr size_t kMaxVoices = 64;
+  // Clips longer than this are synthesised off the game thread.
+  static constexpr double kBackgroundSeconds = 4.0;
+
+  // Makes a clip's mono samples at kRate from its name and length (Synth's
+  // synthesise; a test may hand in its own).
+  using Synthesiser = std::function<std::vector<float>(std::string_view, double, int)>;
 
   Mixer();
+  explicit Mixer(Synthesiser synthesiser);
   ~Mixer() override;
 
   // engine::AudioMixer, called on the game thread.
@@ -52,7 +66,13 @@ class Mixer : public engine::AudioMixer {
 
  private:
   struct Samples {
-    std::vector<float> data;  // mono, kRate
+    std::vector<float> data;  // mono, kRate; read only once `ready`
+    std::atomic<bool> ready{false};
+  };
+  struct Job {
+    Samples* samples = nullptr;
+    std::string name;
+    double length = 0;
   };
   enum class Op : uint8_t { Start, Stop, Volume, Master, Spatial };
   struct Command {
@@ -84,8 +104,16 @@ class Mixer : public engine::AudioMixer {
   const Samples* samplesFor(const engine::AudioClip& clip);
   void post(const Command& c);
   void apply(const Command& c);
+  void synthesiseInBackground(Job job);
 
+  Synthesiser synthesiser_;
   std::unordered_map<std::string, std::unique_ptr<Samples>> clips_;  // game thread only
+  // The synthesis thread, started with the first long clip, and its queue.
+  std::thread worker_;
+  std::mutex jobsMutex_;
+  std::condition_variable jobsReady_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
   std::array<Command, kRing> ring_{};
   std::atomic<size_t> head_{0}, tail_{0};
   std::array<Voice, kMaxVoices> voices_{};  // audio thread only
