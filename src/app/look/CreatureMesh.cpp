@@ -437,8 +437,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
       muzzle = shade(c.body, 0.6f);
       break;
     case BodyPlan::HeavyGrazer:
-      hx = {0.6f, 1.0f, 0.92f, 0.78f, 0.75f, 0.78f, 0.4f};
-      hy = {0.6f, 1.0f, 0.85f, 0.7f, 0.62f, 0.6f, 0.35f};
+      // A bovine face: a broad flat brow, the face barely narrowing down to a
+      // wide square muzzle, not a horse's long taper.
+      hx = {0.72f, 1.08f, 1.02f, 0.86f, 0.8f, 0.9f, 0.66f};
+      hy = {0.66f, 0.95f, 0.78f, 0.6f, 0.56f, 0.62f, 0.44f};
       muzzle = hex(0x4A403A);
       break;
     case BodyPlan::PigLike:
@@ -523,7 +525,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const Bone& b = bone(s, ear);
     float len = s.boneLength(ear);
     bool wide = c.has(content::kWideEars);
-    float width = wide ? len * 0.75f : len * (cat || c.plan == BodyPlan::Bear ? 0.6f : 0.38f);
+    const bool bovine = c.plan == BodyPlan::HeavyGrazer;
+    float width = wide     ? len * 0.75f
+                  : bovine ? len * 0.55f
+                           : len * (cat || c.plan == BodyPlan::Bear ? 0.6f : 0.38f);
     std::vector<Ring> rings;
     for (int i = 0; i < 4; ++i) {
       float t = static_cast<float>(i) / 3.0f;
@@ -535,7 +540,7 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
            flat(darkFace ? c.accent
                 : wide   ? shade(c.body, 0.92f)
                          : c.body),
-           wide ? Vec3::up() : Vec3::forward());
+           wide || bovine ? Vec3::up() : Vec3::forward());
   }
 
   // ---- legs ----
@@ -558,15 +563,16 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     // The top rides on the body, and the shoulder (hip) is shared by the body
     // and the leg: a swinging leg bends its skin there instead of pushing the
     // top of the leg out through the body's side.
-    // Inside the flank, not flush with it: two skins meeting almost flat cut
-    // each other into jagged shards.
+    // The upper leg well inside the flank, so the leg comes out under the
+    // belly steeply: two skins meeting almost flat cut each other into
+    // jagged shards.
     const int body = bone(s, l[0]).parent;
-    const float flank = W * 0.5f * (frontLeg ? 0.92f : 0.88f) * (fleece ? 1.2f : 1.0f);
+    const float flank = W * 0.5f * 0.78f * (fleece ? 1.2f : 1.0f);
     const Vec3 in{std::copysign(std::max(0.0f, std::fabs(a.x) + top - flank), -a.x), 0, 0};
     ringAt(a + in + Vec3{0, D * 0.15f, 0}, top * 0.85f, body, body, 1);
-    ringAt(a + in * 0.6f, top, l[0], body, 0.5f);
-    ringAt(lerp(a, k, 0.4f), top, l[0], l[0], 1);
-    ringAt(k, column ? th * 0.75f : th * 0.55f, l[1], l[0], 0.5f);
+    ringAt(a + in, top, l[0], body, 0.5f);
+    ringAt(lerp(a, k, 0.4f) + in * 0.8f, top, l[0], l[0], 1);
+    ringAt(k + in * 0.3f, column ? th * 0.75f : th * 0.55f, l[1], l[0], 0.5f);
     ringAt(lerp(k, w, 0.6f), column ? th * 0.72f : th * 0.4f, l[1], l[1], 1);
     ringAt(w, column ? th * 0.72f : th * 0.36f, l[2], l[1], 0.5f);
     ringAt(lerp(w, tip, 0.55f), column ? th * 0.78f : paw ? th * 0.48f : th * 0.33f, l[2], l[2], 1);
