@@ -599,8 +599,7 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const float r0 = std::max(0.02f, c.legThickness * (c.plan == BodyPlan::Bear ? 0.45f : 0.28f));
     // Rooted inside the rump on the pelvis, so the root bends out of the body
     // with the tail's first bone rather than standing off it.
-    std::vector<Vec3> path{bone(s, s.tail[0]).head + (mid - pelvis).normalized() * (r0 * 2.5f) +
-                           Vec3{0, -r0 * 1.5f, 0}};
+    std::vector<Vec3> path{bone(s, s.tail[0]).head + (mid - pelvis).normalized() * (r0 * 2.5f)};
     std::vector<int> bones{s.pelvis};
     for (int b : s.tail) {
       path.push_back(bone(s, b).head);
