@@ -7,6 +7,7 @@
 // Goal: the sixty within 1 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "app/look/CreatureMesh.h"
@@ -61,6 +62,32 @@ void BM_PoseSixtyFigures(benchmark::State& state) {
   state.SetLabel("one frame of 60 figures");
 }
 BENCHMARK(BM_PoseSixtyFigures)->Unit(benchmark::kMicrosecond);
+
+// What a level's load spends on its figures: every kind's skeleton and its
+// mesh in all three details, as the creature renderer builds them.
+void BM_BuildEveryKindsMeshes(benchmark::State& state) {
+  std::string error;
+  auto content = content::loadContent(SAVANNA_SOURCE_CONTENT_DIR, error);
+  if (!content) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  size_t triangles = 0;
+  for (auto _ : state) {
+    triangles = 0;
+    for (const auto& c : content->creatures) {
+      look::CreatureSpec spec = look::specFromLook(c.look, std::string(content::kindName(c.kind)));
+      look::Skeleton skeleton = look::buildSkeleton(spec);
+      for (look::Detail d : {look::Detail::Full, look::Detail::Far, look::Detail::Distant}) {
+        look::CreatureMesh mesh = look::buildMesh(spec, skeleton, d);
+        triangles += mesh.triangles();
+        benchmark::DoNotOptimize(mesh.vertices.data());
+      }
+    }
+  }
+  state.SetLabel("every kind, three details: " + std::to_string(triangles) + " triangles");
+}
+BENCHMARK(BM_BuildEveryKindsMeshes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -274,3 +274,92 @@ TEST(CreatureDeath, TheBodyFallsOntoItsSideAndRestsOnTheGround) {
 
 }  // namespace
 }  // namespace savanna::look
+
+namespace savanna::look {
+namespace {
+
+struct Posed {
+  std::vector<Vec3> pos, normal;
+};
+
+Posed skin(const Kind& k, const Pose& p) {
+  Posed out;
+  for (const SkinVertex& v : k.mesh.vertices) {
+    out.pos.push_back(skinnedPosition(v, k.skeleton, p));
+    const Vec3 n{v.normal[0], v.normal[1], v.normal[2]};
+    const int b0 = static_cast<int>(v.bones[0]), b1 = static_cast<int>(v.bones[1]);
+    const Vec3 n0 = p[static_cast<size_t>(b0)].rot * n, n1 = p[static_cast<size_t>(b1)].rot * n;
+    out.normal.push_back((n0 * v.weight + n1 * (1 - v.weight)).normalized());
+  }
+  return out;
+}
+
+// Triangles whose face turned against the surface's normals around them: a
+// loft whose rings crossed, or a patch skinned to a bone that turned it over.
+int folded(const CreatureMesh& mesh, const Posed& m) {
+  int n = 0;
+  const auto& ix = mesh.indices;
+  for (size_t i = 0; i + 2 < ix.size(); i += 3) {
+    const Vec3 a = m.pos[ix[i]], b = m.pos[ix[i + 1]], c = m.pos[ix[i + 2]];
+    const Vec3 f = engine::cross(b - a, c - a);
+    if (f.sqrLength() < 1e-12f) continue;
+    const Vec3 s = m.normal[ix[i]] + m.normal[ix[i + 1]] + m.normal[ix[i + 2]];
+    if (engine::dot(f.normalized(), s.normalized()) < 0) ++n;
+  }
+  return n;
+}
+
+TEST(CreatureMesh, NoSurfaceFoldsOverAtRestOrInAnyPose) {
+  for (const Kind& k : kinds()) {
+    SCOPED_TRACE(k.spec.model);
+    // At rest, close up and at a distance, not one triangle is turned over.
+    // (The far-off silhouette's few sides are too coarse for its normals to
+    // follow every face.)
+    for (Detail detail : {Detail::Full, Detail::Far}) {
+      Kind built = k;
+      built.mesh = buildMesh(k.spec, k.skeleton, detail);
+      Pose rest(k.skeleton.bones.size());
+      for (size_t b = 0; b < rest.size(); ++b) rest[b].pos = k.skeleton.bones[b].head;
+      EXPECT_EQ(folded(built.mesh, skin(built, rest)), 0) << "detail " << static_cast<int>(detail);
+    }
+    // Posed, a bending joint may pinch the inside of its bend (hidden in the
+    // body), but no patch of skin is turned over by a bone it does not follow.
+    struct Act {
+      const char* name;
+      float speed;
+      bool graze, alert, combat;
+      float sinceAttack, sinceHit, sinceDeath;
+      int attack;
+    };
+    const Act acts[] = {{"walk", 1.2f, false, false, false, 99, 99, 99, 0},
+                        {"run", std::min(k.runSpeed, 9.0f), false, false, false, 99, 99, 99, 0},
+                        {"graze", 0, true, false, false, 99, 99, 99, 0},
+                        {"alert", 0, false, true, false, 99, 99, 99, 0},
+                        {"attack", 0, false, false, true, 0.3f, 99, 99, 0},
+                        {"second attack", 0, false, false, true, 0.3f, 99, 99, 1},
+                        {"flinch", 0, false, false, false, 99, 0.15f, 99, 0},
+                        {"fallen", 0, false, false, false, 99, 99, 3, 0}};
+    for (const Act& act : acts) {
+      Animation a;
+      Drive d;
+      d.speed = act.speed;
+      d.grazing = act.graze;
+      d.alert = act.alert;
+      d.combat = act.combat;
+      int worst = 0;
+      for (int step = 0; step < 10; ++step) {
+        for (int i = 0; i < 10; ++i) advance(a, k.spec, k.skeleton, d, 0.05f);
+        d.sinceAttack = act.sinceAttack;
+        d.sinceHit = act.sinceHit;
+        d.sinceDeath = act.sinceDeath;
+        d.attack = act.attack;
+        Pose p = poseCreature(k.spec, k.skeleton, a, d, static_cast<float>(step) * 0.1f, &k.mesh);
+        worst = std::max(worst, folded(k.mesh, skin(k, p)));
+      }
+      EXPECT_LE(worst, static_cast<int>(k.mesh.triangles() * 3 / 100)) << act.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace savanna::look

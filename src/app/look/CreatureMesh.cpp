@@ -58,12 +58,16 @@ class Builder {
  public:
   Builder(CreatureMesh& m, Detail detail) : m_(m), detail_(detail) {}
 
-  // Sweeps rings of `seg` sides through `rings`, closing the ends into points.
-  // `up` steers each ring's y axis; `bump` roughens the radius (fleece). The
-  // coarser builds keep every other (every third) ring and fewer sides, and
-  // the far-off one drops details too small to see.
+  // Sweeps rings of `seg` sides through `rings` and closes the ends: into a
+  // point just beyond the last ring, or with `round` into a dome (bit 1 the
+  // start, bit 2 the end) where the end shows. The first ring's y axis is
+  // `up` across its direction; each later ring carries the one before it
+  // over (parallel transport), so a bending loft never twists or flips its
+  // rings. `bump` roughens the radius (fleece). The coarser builds keep every
+  // other (every third) ring and fewer sides, and the far-off one drops
+  // details too small to see.
   void loft(const std::vector<Ring>& all, int seg, const PaintFn& paint, Vec3 up = Vec3::up(),
-            float bump = 0) {
+            float bump = 0, int round = 0) {
     const size_t step = detail_ == Detail::Full ? 1 : detail_ == Detail::Far ? 2 : 3;
     if (detail_ == Detail::Distant) {
       float r = 0, len = 0;
@@ -77,18 +81,57 @@ class Builder {
     for (size_t i = 0; i < all.size(); ++i)
       if (all.size() <= 4 || i % step == 0 || i + 1 == all.size()) rings.push_back(all[i]);
     if (detail_ == Detail::Far) seg = std::max(3, (seg * 6 + 5) / 10);
-    if (detail_ == Detail::Distant) seg = std::max(3, (seg * 4 + 5) / 10);
+    if (detail_ == Detail::Distant) {
+      seg = std::max(3, (seg * 4 + 5) / 10);
+      round = 0;
+    }
+    // A dome: one ring more at each rounded end, drawn in toward the pole.
+    for (int end = 0; end < 2; ++end) {
+      if (!(round & (1 << end))) continue;
+      const Ring& r = end ? rings.back() : rings.front();
+      Ring d = r;
+      const Vec3 t = r.t.normalized() * (end ? 1.0f : -1.0f);
+      d.c = r.c + t * (0.55f * std::min(r.rx, r.ry));
+      d.rx = r.rx * 0.78f;
+      d.ry = r.ry * 0.78f;
+      if (end)
+        rings.push_back(d);
+      else
+        rings.insert(rings.begin(), d);
+    }
+    // No ring may turn so far from the one before that their rims cross:
+    // where a thick loft bends sharply its rings lean over the bend instead,
+    // and the inside of the bend is never folded through the outside.
+    for (size_t i = 1; i < rings.size(); ++i) {
+      const Vec3 prev = rings[i - 1].t.normalized();
+      Vec3 t = rings[i].t.normalized();
+      const Vec3 gap = rings[i].c - rings[i - 1].c;
+      const float reach = std::max({rings[i].rx, rings[i].ry, rings[i - 1].rx, rings[i - 1].ry});
+      const float room = std::min(engine::dot(gap, prev), engine::dot(gap, t));
+      const float limit = std::asin(std::clamp(0.8f * room / std::max(reach, 1e-5f), 0.0f, 1.0f));
+      const float angle = std::acos(std::clamp(engine::dot(prev, t), -1.0f, 1.0f));
+      if (angle > limit && angle > 1e-4f) {
+        const Vec3 axis = engine::cross(prev, t);
+        if (axis.sqrLength() > 1e-10f)
+          rings[i].t = Quat::angleAxis(limit * engine::kRad2Deg, axis) * prev;
+        else
+          rings[i].t = prev;
+      }
+    }
     const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
     float along = 0, total = 0;
     for (size_t i = 1; i < rings.size(); ++i) total += (rings[i].c - rings[i - 1].c).length();
     total = std::max(total, 1e-4f);
+    Vec3 u = up;
     for (size_t i = 0; i < rings.size(); ++i) {
       const Ring& r = rings[i];
       if (i > 0) along += (r.c - rings[i - 1].c).length();
       Vec3 t = r.t.normalized();
-      Vec3 u = up - t * engine::dot(up, t);
-      if (u.sqrLength() < 1e-6f) u = Vec3::forward() - t * engine::dot(Vec3::forward(), t);
-      u = u.normalized();
+      Vec3 carried = u - t * engine::dot(u, t);
+      if (carried.sqrLength() < 1e-4f) carried = up - t * engine::dot(up, t);
+      if (carried.sqrLength() < 1e-6f)
+        carried = Vec3::forward() - t * engine::dot(Vec3::forward(), t);
+      u = carried.normalized();
       Vec3 side = engine::cross(u, t).normalized();
       for (int k = 0; k < seg; ++k) {
         float a = 2 * engine::kPi * static_cast<float>(k) / static_cast<float>(seg);
@@ -109,7 +152,8 @@ class Builder {
     for (int end = 0; end < 2; ++end) {
       const Ring& r = end ? rings.back() : rings.front();
       Vec3 t = r.t.normalized() * (end ? 1.0f : -1.0f);
-      Vec3 pole = r.c + t * (0.35f * std::min(r.rx, r.ry));
+      const bool dome = (round & (1 << end)) != 0;
+      Vec3 pole = r.c + t * ((dome ? 0.5f : 0.35f) * std::min(r.rx, r.ry));
       Paint pt = paint(pole, t, end ? 1.0f : 0.0f);
       uint32_t pi = static_cast<uint32_t>(m_.vertices.size());
       push(pole, pt, end ? along : 0.0f, r.b0, r.b1, r.w);
@@ -188,31 +232,70 @@ Vec3 dirOf(const Skeleton& s, int b) {
   return (bone(s, b).tail - bone(s, b).head).normalized();
 }
 
-// Rings along a polyline of bone joints, weighted between the bones of each
-// span; `radius(t)` gives (rx, ry) at share t of the length.
+// Rings along a path of bone joints, span i carried by bones[i]; `radius(t)`
+// gives (rx, ry) at share t of the length. The centres follow a smooth curve
+// through the joints and each ring faces along it, so a bend turns the rings
+// a little at a time instead of folding them over one another. Near a joint
+// a ring is shared between the bones on either side of it, evenly at the
+// joint itself, so bending the joint stretches the skin rather than tearing
+// it; how far the sharing reaches grows with the flesh there.
 std::vector<Ring> sweep(const std::vector<Vec3>& path, const std::vector<int>& bones, int rings,
                         const std::function<std::pair<float, float>(float)>& radius) {
   std::vector<float> acc{0};
   for (size_t i = 1; i < path.size(); ++i)
     acc.push_back(acc.back() + (path[i] - path[i - 1]).length());
   const float total = std::max(acc.back(), 1e-4f);
-  std::vector<Ring> out;
-  for (int r = 0; r < rings; ++r) {
-    float t = static_cast<float>(r) / static_cast<float>(rings - 1);
-    float d = t * total;
+  const size_t spans = path.size() - 1;
+  auto point = [&](size_t i) -> Vec3 {
+    // Beyond the ends, the end spans carried straight on.
+    if (i == static_cast<size_t>(-1)) return path[0] * 2 - path[1];
+    if (i >= path.size()) return path[spans] * 2 - path[spans - 1];
+    return path[i];
+  };
+  auto centre = [&](float d) {
     size_t seg = 0;
-    while (seg + 2 < path.size() && acc[seg + 1] < d) ++seg;
-    float local = (d - acc[seg]) / std::max(1e-4f, acc[seg + 1] - acc[seg]);
-    Vec3 c = lerp(path[seg], path[seg + 1], local);
-    Vec3 dir = (path[seg + 1] - path[seg]).normalized();
-    // Blend with the next span near its joint so bends stay smooth.
-    int b0 = bones[seg], b1 = bones[std::min(seg + 1, bones.size() - 1)];
-    float w = local < 0.7f ? 1.0f : 1.0f - (local - 0.7f) / 0.3f * 0.5f;
-    if (seg > 0 && local < 0.3f) {
-      b1 = bones[seg - 1];
-      w = 0.5f + local / 0.3f * 0.5f;
-    }
+    while (seg + 1 < spans && acc[seg + 1] < d) ++seg;
+    const float u =
+        std::clamp((d - acc[seg]) / std::max(1e-4f, acc[seg + 1] - acc[seg]), 0.0f, 1.0f);
+    if (spans == 1) return lerp(path[0], path[1], u);
+    // A Hermite curve through the joints whose tangents are scaled to the
+    // spans either side, so a short span between long ones does not loop.
+    const float len = acc[seg + 1] - acc[seg];
+    const float before = seg > 0 ? acc[seg] - acc[seg - 1] : len;
+    const float after = seg + 2 <= spans ? acc[seg + 2] - acc[seg + 1] : len;
+    const Vec3 p0 = point(seg - 1), p1 = path[seg], p2 = path[seg + 1], p3 = point(seg + 2);
+    const Vec3 m1 = (p2 - p0) * (len / std::max(1e-4f, before + len));
+    const Vec3 m2 = (p3 - p1) * (len / std::max(1e-4f, len + after));
+    const float u2 = u * u, u3 = u2 * u;
+    return p1 * (2 * u3 - 3 * u2 + 1) + m1 * (u3 - 2 * u2 + u) + p2 * (3 * u2 - 2 * u3) +
+           m2 * (u3 - u2);
+  };
+  std::vector<Ring> out;
+  const float eps = total * 0.01f;
+  for (int r = 0; r < rings; ++r) {
+    const float t = static_cast<float>(r) / static_cast<float>(rings - 1);
+    const float d = t * total;
+    size_t seg = 0;
+    while (seg + 1 < spans && acc[seg + 1] < d) ++seg;
+    const Vec3 c = centre(d);
+    Vec3 dir = centre(std::min(total, d + eps)) - centre(std::max(0.0f, d - eps));
+    if (dir.sqrLength() < 1e-12f) dir = path[seg + 1] - path[seg];
     auto [rx, ry] = radius(t);
+    // The nearer joint of this span, and how far from it the ring is.
+    int b0 = bones[seg], b1 = b0;
+    float w = 1;
+    const float toStart = d - acc[seg], toEnd = acc[seg + 1] - d;
+    const bool startJoint = seg > 0 && toStart <= toEnd;
+    const bool endJoint = seg + 1 < spans && toEnd < toStart;
+    if (startJoint || endJoint) {
+      const size_t other = startJoint ? seg - 1 : seg + 1;
+      const float near = startJoint ? toStart : toEnd;
+      const float shortest = std::min(acc[seg + 1] - acc[seg], acc[other + 1] - acc[other]);
+      const float reach = std::min(0.5f * shortest, std::max(0.3f * shortest, std::max(rx, ry)));
+      const float k = std::clamp(near / std::max(reach, 1e-4f), 0.0f, 1.0f);
+      b1 = bones[other];
+      w = 0.5f + 0.5f * k * k * (3 - 2 * k);
+    }
     out.push_back({c, dir, rx, ry, b0, b1, w});
   }
   return out;
@@ -231,7 +314,6 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
   const Vec3 pelvis = bone(s, s.pelvis).tail, mid = bone(s, s.spine).head,
              chest = bone(s, s.chest).head, neck = bone(s, s.neck).head;
   const Vec3 rump = pelvis + (pelvis - mid).normalized() * (D * 0.38f);
-  const Vec3 front = chest + (neck - chest) * 0.55f;
   struct Profile {
     std::array<float, 7> x, y, dy;
   };
@@ -278,43 +360,71 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     return v.back();
   };
   const float puff = fleece ? 1.22f : 1.0f;
-  std::vector<Ring> torso = sweep(
-      {rump, pelvis, mid, chest, front}, {s.pelvis, s.pelvis, s.spine, s.chest}, 10, [&](float t) {
-        return std::pair{W * 0.5f * at(pr.x, t) * puff, D * 0.5f * at(pr.y, t) * puff};
-      });
-  for (size_t i = 0; i < torso.size(); ++i) {
-    float t = static_cast<float>(i) / static_cast<float>(torso.size() - 1);
-    torso[i].c.y += D * at(pr.dy, t);
+
+  // ---- the body and neck: one loft from the rump to inside the skull ----
+  // One surface, so the neck grows out of the chest with no seam where two
+  // skins cut through each other. Its spans ride on the pelvis, spine, chest,
+  // neck and head, shared at each joint.
+  const Vec3 poll = bone(s, s.neck).tail;
+  const float neckR = std::max(D * (c.plan == BodyPlan::HoofedRunner ? 0.28f : 0.42f), hs * 0.4f);
+  const float headR = hs * 0.42f;
+  const Vec3 hd = dirOf(s, s.head);
+  const Vec3 neckDir = (poll - neck).normalized();
+  const std::vector<Vec3> path{
+      rump, pelvis, mid, chest, neck, poll, poll + neckDir * (headR * 0.5f)};
+  float total = 0, chestAt = 0, neckAt = 0, pollAt = 0;
+  for (size_t i = 1; i < path.size(); ++i) {
+    total += (path[i] - path[i - 1]).length();
+    if (i == 3) chestAt = total;
+    if (i == 4) neckAt = total;
+    if (i == 5) pollAt = total;
   }
+  // The torso's profile runs to just past the chest; the neck's from its
+  // joint to the poll; between them the chest narrows into the neck.
+  const float torsoEnd = chestAt + (neckAt - chestAt) * 0.3f;
+  const float neckFrom = neckAt + (pollAt - neckAt) * 0.3f;
+  const float neckSide = (fleece ? 1.1f : 0.85f) * std::min(1.0f, W / D * 0.9f + 0.3f);
+  const float neckDeep = c.plan == BodyPlan::HoofedRunner ? 1.25f : 1.0f;
+  auto neckRadius = [&](float d) {
+    const float u = std::clamp((d - neckAt) / std::max(1e-4f, pollAt - neckAt), 0.0f, 1.0f);
+    const float r = neckR + (headR * 0.85f - neckR) * u;
+    return std::pair{r * neckSide, r * neckDeep};
+  };
+  auto torsoShare = [&](float d) { return std::min(d / torsoEnd, 1.0f) * 0.88f; };
+  auto blendToNeck = [&](float d) {
+    const float k = std::clamp((d - torsoEnd) / std::max(1e-4f, neckFrom - torsoEnd), 0.0f, 1.0f);
+    return k * k * (3 - 2 * k);
+  };
+  constexpr int kBodyRings = 16;
+  std::vector<Ring> trunkRings =
+      sweep(path, {s.pelvis, s.pelvis, s.spine, s.chest, s.neck, s.head}, kBodyRings, [&](float t) {
+        const float d = t * total, tt = torsoShare(d), k = blendToNeck(d);
+        const float tx = W * 0.5f * at(pr.x, tt) * puff, ty = D * 0.5f * at(pr.y, tt) * puff;
+        auto [nx, ny] = neckRadius(d);
+        return std::pair{tx + (nx - tx) * k, ty + (ny - ty) * k};
+      });
+  for (size_t i = 0; i < trunkRings.size(); ++i) {
+    const float d = static_cast<float>(i) / static_cast<float>(kBodyRings - 1) * total;
+    trunkRings[i].c.y += D * at(pr.dy, torsoShare(d)) * (1 - blendToNeck(d));
+  }
+  const float neckShare = (torsoEnd + neckFrom) * 0.5f / total;
   const bool greyBack = c.has(content::kGreyBack);
   B.loft(
-      torso, 12,
+      trunkRings, 12,
       [&](Vec3, Vec3 out, float t) {
-        if (greyBack && out.y > -0.3f && t > 0.05f && t < 0.8f) return Paint{c.accent, 0};
+        if (t > neckShare) {
+          if (out.y < -0.6f && lightBelly) return Paint{belly, 0};
+          return Paint{c.body, 1};
+        }
+        if (greyBack && out.y > -0.3f && t > 0.05f) return Paint{c.accent, 0};
         if (out.y < -0.55f && (lightBelly || !stripes))
           return Paint{lightBelly ? belly : shade(c.body, 1.08f), lightBelly ? 0.0f : 0.6f};
         float w = stripes ? std::clamp((out.y + 0.7f) * 2.0f, 0.0f, 1.0f) : 1.0f;
         return Paint{c.body, w};
       },
-      Vec3::up(), fleece ? 0.5f : 0.0f);
-
-  // ---- the neck ----
-  const Vec3 poll = bone(s, s.neck).tail;
-  const float neckR = std::max(D * (c.plan == BodyPlan::HoofedRunner ? 0.28f : 0.42f), hs * 0.4f);
-  const float headR = hs * 0.42f;
-  B.loft(sweep({chest + (neck - chest) * 0.3f, neck, poll}, {s.chest, s.neck}, 5,
-               [&](float t) {
-                 float r = neckR + (headR * 0.9f - neckR) * t;
-                 return std::pair{r * (fleece ? 1.1f : 0.85f) * std::min(1.0f, W / D * 0.9f + 0.3f),
-                                  r * (c.plan == BodyPlan::HoofedRunner ? 1.25f : 1.0f)};
-               }),
-         8, [&](Vec3, Vec3 out, float) {
-           if (out.y < -0.6f && lightBelly) return Paint{belly, 0};
-           return Paint{c.body, 1};
-         });
+      Vec3::up(), fleece ? 0.5f : 0.0f, 1);
 
   // ---- the head ----
-  const Vec3 hd = dirOf(s, s.head);
   const Vec3 hUp = Quat::angleAxis(-90, Vec3::right()) * hd;
   const float headLen = s.boneLength(s.head);
   std::array<float, 7> hx{0.55f, 0.95f, 1.0f, 0.85f, 0.62f, 0.5f, 0.3f};
@@ -327,8 +437,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
       muzzle = shade(c.body, 0.6f);
       break;
     case BodyPlan::HeavyGrazer:
-      hx = {0.6f, 1.0f, 0.92f, 0.78f, 0.75f, 0.78f, 0.4f};
-      hy = {0.6f, 1.0f, 0.85f, 0.7f, 0.62f, 0.6f, 0.35f};
+      // A bovine face: a broad flat brow, the face barely narrowing down to a
+      // wide square muzzle, not a horse's long taper.
+      hx = {0.72f, 1.08f, 1.02f, 0.86f, 0.8f, 0.9f, 0.66f};
+      hy = {0.66f, 0.95f, 0.78f, 0.6f, 0.56f, 0.62f, 0.44f};
       muzzle = hex(0x4A403A);
       break;
     case BodyPlan::PigLike:
@@ -363,19 +475,21 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
   }
   const Vec3 headBack = poll - hd * (headR * 0.5f);
   const bool darkFace = c.has(content::kDarkFace);
+  std::vector<Ring> skull = sweep({headBack, poll + hd * headLen}, {s.head}, 7, [&](float t) {
+    return std::pair{headR * at(hx, t), headR * at(hy, t)};
+  });
+  // The nape bends with the neck.
+  skull.front().b1 = s.neck;
+  skull.front().w = 0.6f;
   B.loft(
-      sweep({headBack, poll + hd * headLen}, {s.head}, 7,
-            [&](float t) {
-              return std::pair{headR * at(hx, t), headR * at(hy, t)};
-            }),
-      9,
+      skull, 9,
       [&](Vec3, Vec3 out, float t) {
         if (darkFace) return Paint{c.accent, 0};
         if (t > 0.72f && c.plan != BodyPlan::BigCat) return Paint{muzzle, 0};
         if (t > 0.72f && engine::dot(out, hUp) < 0.2f) return Paint{muzzle, 0};
         return Paint{c.body, c.plan == BodyPlan::BigCat ? 0.7f : 0.5f};
       },
-      hUp);
+      hUp, 0, 3);
   // The lower jaw, which opens.
   B.loft(sweep({bone(s, s.jaw).head, bone(s, s.jaw).tail}, {s.jaw}, 3,
                [&](float t) {
@@ -411,7 +525,10 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const Bone& b = bone(s, ear);
     float len = s.boneLength(ear);
     bool wide = c.has(content::kWideEars);
-    float width = wide ? len * 0.75f : len * (cat || c.plan == BodyPlan::Bear ? 0.6f : 0.38f);
+    const bool bovine = c.plan == BodyPlan::HeavyGrazer;
+    float width = wide     ? len * 0.75f
+                  : bovine ? len * 0.55f
+                           : len * (cat || c.plan == BodyPlan::Bear ? 0.6f : 0.38f);
     std::vector<Ring> rings;
     for (int i = 0; i < 4; ++i) {
       float t = static_cast<float>(i) / 3.0f;
@@ -423,7 +540,7 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
            flat(darkFace ? c.accent
                 : wide   ? shade(c.body, 0.92f)
                          : c.body),
-           wide ? Vec3::up() : Vec3::forward());
+           wide || bovine ? Vec3::up() : Vec3::forward());
   }
 
   // ---- legs ----
@@ -440,25 +557,33 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const bool column = c.plan == BodyPlan::Pachyderm;
     const bool paw = cat || c.plan == BodyPlan::Bear || c.plan == BodyPlan::Primate;
     std::vector<Ring> rings;
-    auto ringAt = [&](Vec3 p, Vec3 d, float r, int b0, int b1, float wt) {
-      rings.push_back({p, d, r, r, b0, b1, wt});
+    auto ringAt = [&](Vec3 p, float r, int b0, int b1, float wt) {
+      rings.push_back({p, Vec3::down(), r, r, b0, b1, wt});
     };
-    const Vec3 down = Vec3::down();
-    ringAt(a + Vec3{0, D * 0.12f, 0}, down, top * 0.8f, l[0], l[0], 1);
-    ringAt(lerp(a, k, 0.35f), down, top, l[0], l[0], 1);
-    ringAt(k, down, column ? th * 0.75f : th * 0.55f, l[1], l[0], 0.5f);
-    ringAt(lerp(k, w, 0.6f), down, column ? th * 0.72f : th * 0.4f, l[1], l[1], 1);
-    ringAt(w, (tip - w).normalized(), column ? th * 0.72f : th * 0.36f, l[2], l[1], 0.5f);
-    ringAt(lerp(w, tip, 0.55f), (tip - w).normalized(),
-           column ? th * 0.78f
-           : paw  ? th * 0.48f
-                  : th * 0.33f,
-           l[2], l[2], 1);
-    ringAt(tip, (tip - w).normalized(),
-           column ? th * 0.8f
-           : paw  ? th * 0.42f
-                  : th * 0.36f,
-           l[2], l[2], 1);
+    // The top rides on the body, and the shoulder (hip) is shared by the body
+    // and the leg: a swinging leg bends its skin there instead of pushing the
+    // top of the leg out through the body's side.
+    // The upper leg well inside the flank, so the leg comes out under the
+    // belly steeply: two skins meeting almost flat cut each other into
+    // jagged shards.
+    const int body = bone(s, l[0]).parent;
+    const float flank = W * 0.5f * 0.78f * (fleece ? 1.2f : 1.0f);
+    const Vec3 in{std::copysign(std::max(0.0f, std::fabs(a.x) + top - flank), -a.x), 0, 0};
+    ringAt(a + in + Vec3{0, D * 0.15f, 0}, top * 0.85f, body, body, 1);
+    ringAt(a + in, top, l[0], body, 0.5f);
+    ringAt(lerp(a, k, 0.4f) + in * 0.8f, top, l[0], l[0], 1);
+    ringAt(k + in * 0.3f, column ? th * 0.75f : th * 0.55f, l[1], l[0], 0.5f);
+    ringAt(lerp(k, w, 0.6f), column ? th * 0.72f : th * 0.4f, l[1], l[1], 1);
+    ringAt(w, column ? th * 0.72f : th * 0.36f, l[2], l[1], 0.5f);
+    ringAt(lerp(w, tip, 0.55f), column ? th * 0.78f : paw ? th * 0.48f : th * 0.33f, l[2], l[2], 1);
+    ringAt(tip, column ? th * 0.8f : paw ? th * 0.42f : th * 0.36f, l[2], l[2], 1);
+    // Each ring faces along the leg between its neighbours, so the knee and
+    // fetlock turn the rings halfway rather than all at once.
+    for (size_t r = 0; r < rings.size(); ++r) {
+      const Vec3 from = rings[r == 0 ? 0 : r - 1].c,
+                 to = rings[std::min(r + 1, rings.size() - 1)].c;
+      if ((to - from).sqrLength() > 1e-10f) rings[r].t = to - from;
+    }
     const bool darkLegs = fleece;
     B.loft(rings, 6, [&](Vec3 p, Vec3, float t) {
       if (hoofed && !column && p.y < s.footRadius * 3.5f) return Paint{c.hoof, 0};
@@ -471,16 +596,18 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
 
   // ---- tail ----
   if (!s.tail.empty()) {
-    std::vector<Vec3> path;
-    std::vector<int> bones;
+    const float r0 = std::max(0.02f, c.legThickness * (c.plan == BodyPlan::Bear ? 0.45f : 0.28f));
+    // Rooted inside the rump on the pelvis, so the root bends out of the body
+    // with the tail's first bone rather than standing off it.
+    std::vector<Vec3> path{bone(s, s.tail[0]).head + (mid - pelvis).normalized() * (r0 * 2.5f)};
+    std::vector<int> bones{s.pelvis};
     for (int b : s.tail) {
       path.push_back(bone(s, b).head);
       bones.push_back(b);
     }
     path.push_back(bone(s, s.tail.back()).tail);
-    const float r0 = std::max(0.02f, c.legThickness * (c.plan == BodyPlan::Bear ? 0.6f : 0.28f));
     const bool tuft = c.has(content::kTuftedTail) || c.mane;
-    B.loft(sweep(path, bones, static_cast<int>(s.tail.size()) + 2,
+    B.loft(sweep(path, bones, static_cast<int>(s.tail.size()) + 3,
                  [&](float t) {
                    float r = r0 * (1 - 0.6f * t);
                    return std::pair{r, r};
@@ -518,16 +645,31 @@ void quadrupedBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
         Vec3::up(), 0.35f);
   }
   if (c.has(content::kUprightMane)) {
+    // A short brush standing on the crest of the neck from the poll to the
+    // withers: its root sunk in the neck, rounded along its top, and coated
+    // like the neck (a zebra's stripes run up into it) with a dark crest.
     std::vector<Ring> crest;
-    for (int i = 0; i < 5; ++i) {
-      float t = static_cast<float>(i) / 4.0f;
-      Vec3 p = lerp(poll - hd * (headR * 0.2f), neck + (neck - chest) * 0.3f, t);
-      Vec3 n = (neck - poll).normalized();
-      Vec3 upN = Quat::angleAxis(90, Vec3::right()) * n;
-      crest.push_back({p + upN * (neckR * 1.05f), n, neckR * 0.14f, neckR * (0.5f - 0.15f * t),
-                       t < 0.2f ? s.head : s.neck, s.neck, 1});
+    const Vec3 upN = Quat::angleAxis(90, Vec3::right()) * -neckDir;
+    constexpr int kCrestRings = 6;
+    for (int i = 0; i < kCrestRings; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(kCrestRings - 1);
+      const Vec3 q = lerp(poll + neckDir * (headR * 0.1f), neck - neckDir * (neckR * 0.4f), t);
+      const float surface = (headR * 0.85f + (neckR - headR * 0.85f) * t) * neckDeep;
+      const float rise = std::sin(engine::kPi * (0.15f + 0.7f * t));
+      crest.push_back({q + upN * (surface * 0.88f), -neckDir, neckR * (0.2f - 0.06f * t),
+                       neckR * (0.3f + 0.12f * rise), s.neck, s.neck, 1});
     }
-    B.loft(crest, 5, flat(hex(0x1E1A16)));
+    crest.front().b1 = s.head;
+    crest.front().w = 0.5f;
+    crest.back().b1 = s.chest;
+    crest.back().w = 0.6f;
+    B.loft(
+        crest, 6,
+        [&](Vec3, Vec3 out, float) {
+          if (engine::dot(out, upN) > 0.75f) return Paint{shade(c.accent, 1.2f), 0};
+          return Paint{c.body, 1};
+        },
+        upN, 0, 3);
   }
   const Vec3 right = Vec3::right();
   for (int side = -1; side <= 1; side += 2) {

@@ -56,7 +56,7 @@ CreatureSpec specFromLook(const content::Look& l, const std::string& model) {
       p = {0.5f, 0.42f, 1.0f, 1.15f, 52, -62, 0.075f};
       break;
     case BodyPlan::HeavyGrazer:
-      p = {0.62f, 0.6f, 0.98f, 0.55f, 12, -50, 0.13f};
+      p = {0.62f, 0.6f, 0.98f, 0.55f, 12, -60, 0.13f};
       break;
     case BodyPlan::Pachyderm:
       p = {0.6f, 0.55f, 0.94f, 0.3f, 8, -35, 0.14f};

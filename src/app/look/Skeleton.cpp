@@ -92,7 +92,7 @@ Skeleton quadruped(const CreatureSpec& c) {
       headLen = hs * (c.has(content::kFleece) || c.has(content::kBeard) ? 1.2f : 1.55f);
       break;
     case BodyPlan::HeavyGrazer:
-      headLen = hs * 1.15f;
+      headLen = hs * 1.05f;
       break;
     case BodyPlan::Pachyderm:
       headLen = hs * (c.trunk ? 1.0f : 1.55f);
@@ -126,6 +126,11 @@ Skeleton quadruped(const CreatureSpec& c) {
       at = poll + Vec3{sx * hs * 0.42f, hs * 0.12f, -hs * 0.1f};
       dir = Vec3{sx * 1.0f, -0.1f, -0.35f}.normalized();
       len = hs * 0.9f;
+    } else if (c.plan == BodyPlan::HeavyGrazer) {
+      // Cattle carry their ears out to the sides, below the horns.
+      at = poll + Vec3{sx * hs * 0.36f, hs * 0.16f, -hs * 0.02f};
+      dir = Vec3{sx * 1.0f, 0.05f, -0.3f}.normalized();
+      len = hs * 0.36f;
     } else if (c.plan == BodyPlan::BigCat || c.plan == BodyPlan::Bear ||
                c.plan == BodyPlan::Primate) {
       len = hs * 0.2f;
