@@ -696,7 +696,22 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
   switch (kind) {
     case PropKind::Tree: {
       float h = std::max(size.y, 3.0f) * s;
-      add(kCylinder, Mat4::trs(base, yaw, {0.35f * s, h * 0.75f, 0.35f * s}), hexColor(0x5A4632));
+      const Color bark = hexColor(0x5A4632);
+      if (far) {
+        add(kCylinder, Mat4::trs(base, yaw, {0.35f * s, h * 0.75f, 0.35f * s}), bark);
+      } else {
+        // Near, the trunk forks halfway up into limbs that lean out under the
+        // crown, as an acacia's does.
+        add(kCylinder, Mat4::trs(base, yaw, {0.35f * s, h * 0.5f, 0.35f * s}), bark);
+        const Vec3 fork = base + Vec3{0, h * 0.42f, 0};
+        for (int i = 0; i < 3; ++i) {
+          const float a = static_cast<float>(o.id() % 13) + static_cast<float>(i) * 2.2f;
+          const Vec3 out{std::cos(a), 0, std::sin(a)};
+          const Quat lean = Quat::angleAxis(i == 2 ? 12.0f : 30.0f + 6.0f * static_cast<float>(i),
+                                            engine::cross(Vec3::up(), out).normalized());
+          add(kCylinder, Mat4::trs(fork, lean * yaw, {0.22f * s, h * 0.36f, 0.22f * s}), bark);
+        }
+      }
       // A wide, flat-topped crown of foliage clumps in two layers, see-through
       // as far as the camera has faded it.
       const Vec3 crown = base + Vec3{0, h * 0.72f, 0};
