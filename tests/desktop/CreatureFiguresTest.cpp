@@ -9,6 +9,7 @@
 #include "app/desktop/TerrainRenderer.h"
 #include "app/look/CreatureMesh.h"
 #include "level/GameManager.h"
+#include "level/PlayerHealth.h"
 #include "platform/kits/creature/Creature.h"
 #include "platform/kits/nav/NavMeshAgent.h"
 #include "platform/physics/HeightfieldCollider.h"
@@ -112,6 +113,34 @@ TEST(CreatureFigures, AKilledAnimalFallsAndRestsOnTheGroundItStoodOn) {
   EXPECT_LT(lowest, 0.06f) << "floats above the ground";
   // On its side: lower than it stands.
   EXPECT_LT(highest - ground, model.skeleton.standingHeight * 0.75f);
+  EXPECT_EQ(g.errors(), "");
+}
+
+TEST(CreatureFigures, ThePlayersCharacterFlinchesAtEveryHitNotOnlyTheFirst) {
+  Game g;
+  toFirstLevel(g);
+  GameManager* game = GameManager::Instance();
+  ASSERT_TRUE(game && game->PlayerObject);
+  auto* health = game->PlayerObject->getComponent<PlayerHealth>();
+  ASSERT_TRUE(health);
+  CreatureRenderer figures;
+  int frame = 0;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i, ++frame) {
+      g.frames(1);
+      figures.update(g.e, frame / 60.0);
+    }
+  };
+  run(30);
+  ASSERT_TRUE(figures.handles(game->PlayerObject->id()));
+  for (int hit = 0; hit < 3; ++hit) {
+    SCOPED_TRACE(hit);
+    health->DamagePlayer(5);
+    run(2);
+    EXPECT_LT(figures.sinceHitOf(game->PlayerObject->id()), 0.1f);
+    run(120);
+    EXPECT_GT(figures.sinceHitOf(game->PlayerObject->id()), 1.5f);
+  }
   EXPECT_EQ(g.errors(), "");
 }
 

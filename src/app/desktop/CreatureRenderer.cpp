@@ -359,9 +359,10 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
     if (anim->hasParameter("Grounded")) d.airborne = !anim->getBool("Grounded");
   }
   if (anim) {
-    bool trig = anim->getTrigger(engine::Creature::kHitTrigger) || anim->getTrigger("getHit");
-    if (trig && !mo.hitWas) hit = true;
-    mo.hitWas = trig;
+    // The figure's animation is what plays the flinch: like a controller's
+    // transition it takes the trigger, so the next hit sets it afresh.
+    const bool creatureHit = anim->consumeTrigger(engine::Creature::kHitTrigger);
+    if (anim->consumeTrigger("getHit") || creatureHit) hit = true;
   }
   if (hit) mo.sinceHit = 0;
   if (dead && mo.sinceDeath >= 99) {
@@ -401,6 +402,11 @@ void CreatureRenderer::figure(engine::Engine& eng, engine::Object& o, const std:
 const look::Pose* CreatureRenderer::poseOf(uint64_t objectId) const {
   auto it = motion_.find(objectId);
   return it == motion_.end() || !handled_.count(objectId) ? nullptr : &it->second.pose;
+}
+
+float CreatureRenderer::sinceHitOf(uint64_t objectId) const {
+  auto it = motion_.find(objectId);
+  return it == motion_.end() ? 99.0f : it->second.sinceHit;
 }
 
 void CreatureRenderer::update(engine::Engine& eng, double time) {

@@ -69,6 +69,8 @@ class CreatureRenderer {
   // The last pose update() gave an object, in its model space (feet at the
   // origin, facing +z), or nullptr.
   [[nodiscard]] const look::Pose* poseOf(uint64_t objectId) const;
+  // Seconds since update() last saw the object hit (its flinch starts then).
+  [[nodiscard]] float sinceHitOf(uint64_t objectId) const;
   [[nodiscard]] size_t lastTriangles() const { return lastTriangles_; }
   [[nodiscard]] int lastDrawCalls() const { return lastDrawCalls_; }
 
@@ -97,7 +99,7 @@ class CreatureRenderer {
     float sinceAttack = 99, sinceHit = 99, sinceDeath = 99;
     float sinceDamage = 99;  // seconds since its health was seen to drop
     int attackCount = 0, health = 0;
-    bool hitWas = false, seen = false;
+    bool seen = false;
     engine::Vec3 groundNormal{0, 1, 0};  // under the body, found when it fell
     uint64_t seenFrame = 0;
   };
