@@ -230,7 +230,7 @@ engine::Object* buildMainScreen(const content::Content& c, MainMenuParts& m, eng
 //     Viewpoints/<gun name>
 //   StoreCamera
 void buildStoreStage(engine::Engine& e, const content::Content& c, AnimalUIController& carousel) {
-  constexpr float kStageYaw = 177.0f;
+  constexpr float kStageYaw = 150.0f;
   const engine::Quat stageTurn = engine::Quat::fromEuler(0, kStageYaw, 0);
   engine::Object* stage = e.createObject("StoreStage");
   stage->transform().setRotation(stageTurn);

@@ -20,13 +20,16 @@ TEST(MenuLight, TheStageAndTheMenuCameraLookAwayFromTheSun) {
   engine::Object* views = g.find("StoreStage/Viewpoints");
   ASSERT_TRUE(views);
   ASSERT_FALSE(views->children().empty());
+  // Nearly straight away from the sun (it stands 47 degrees up, so a view
+  // looking a little down reaches about -0.75): lit from a grazing angle the
+  // models and the herd read as grey shapes.
   for (engine::Object* v : views->children())
-    EXPECT_LT(engine::dot(v->transform().forward(), sun), -0.3f) << v->name();
+    EXPECT_LT(engine::dot(v->transform().forward(), sun), -0.7f) << v->name();
   engine::Camera* cam = engine::Camera::main(g.e);
   ASSERT_TRUE(cam);
   for (int i = 0; i < 12; ++i) {
     g.frames(600);
-    EXPECT_LT(engine::dot(cam->transform().forward(), sun), -0.3f)
+    EXPECT_LT(engine::dot(cam->transform().forward(), sun), -0.5f)
         << "after " << (i + 1) * 10 << " s on the main menu";
   }
 }
