@@ -426,7 +426,10 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
       pitchBody -= (d.attack == 0 ? 12.0f : 4.0f) * atk.k;
     if (!c.upright) lunge = 0.12f * c.length * atk.k;
   }
-  if (c.upright) pitchBody += 8 * a.run;  // leans into a run
+  if (c.upright) {
+    pitchBody += 8 * a.run;                                  // leans into a run
+    if (g.gait == Gait::Stand) bob -= 0.02f * span * a.aim;  // knees give under the aim
+  }
   const float side = (d.seed & 1) ? 1.0f : -1.0f;
   // A fallen body lies with its back level, whatever its standing slope.
   const Vec3 chestRest = bone(s, s.chest).head, pelvisRest = bone(s, s.pelvis).tail;
@@ -549,11 +552,12 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     const Vec3 restFoot = (bone(s, l[2]).tail - bone(s, l[2]).head).normalized();
     if (c.upright && front) {
       if (s.rifle >= 0) continue;  // held on the rifle below
-      // Arms swing against the legs.
+      // Arms swing against the legs: each furthest forward as the other
+      // side's heel strikes.
       float swing = g.gait == Gait::Stand
                         ? 0.0f
                         : (g.gait == Gait::Run ? 40.0f : 22.0f) *
-                              std::sin(kTau * (ph + offsets[static_cast<size_t>(i)]));
+                              std::cos(kTau * (ph + offsets[static_cast<size_t>(i)]));
       place(s, p, l[0], pitch(-swing) * roll((i ? -1.0f : 1.0f) * 4));
       place(s, p, l[1], pitch(-15 - 30 * a.run));
       place(s, p, l[2], Quat::identity());
@@ -567,6 +571,13 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
       const UprightGait::Foot f = legs->place(i - kHindLeft, ph);
       tip = f.ankle + f.dir * s.boneLength(l[2]);
       footDir = f.dir;
+    } else if (c.upright && !front && !stepping && a.aim > 0.01f) {
+      // A rifleman's stance: the left foot ahead, the right behind and
+      // turned out.
+      const bool left = i == kHindLeft;
+      footDir = yaw((left ? -10.0f : 40.0f) * a.aim) * restFoot;
+      tip = bone(s, l[2]).head + Vec3{(left ? -0.03f : 0.05f), 0, (left ? 0.16f : -0.12f)} * a.aim +
+            footDir * s.boneLength(l[2]);
     } else if (g.gait != Gait::Stand || stepping) {
       const float pl =
           frac(ph + (stepping ? std::array<float, 4>{0.25f, 0.75f, 0, 0.5f}[static_cast<size_t>(i)]
@@ -625,7 +636,17 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   if (s.rifle >= 0) {
     place(s, p, s.rifle, Quat::identity());
     BonePose& rifle = p[static_cast<size_t>(s.rifle)];
-    Vec3 ready = (bodyRot * Vec3{0.5f, -0.5f, 1}).normalized();
+    // Carried at the ready walking, muzzle low ahead; across the chest at
+    // port, muzzle up by the left shoulder, running.
+    const Vec3 low = (bodyRot * Vec3{0.3f, -0.4f, 1}).normalized();
+    const Vec3 port = (bodyRot * Vec3{-0.4f, 0.8f, 0.45f}).normalized();
+    const float porting = a.run * (1 - a.aim);
+    Vec3 ready = mixDir(low, port, porting);
+    rifle.pos = lerp(rifle.pos,
+                     posedPoint(s, p, s.chest,
+                                bone(s, s.chest).head +
+                                    Vec3{c.width * 0.2f, -c.height * 0.13f, c.height * 0.11f}),
+                     porting);
     Vec3 aim = ready;
     if (d.hasLook) {
       Vec3 to = d.lookAt - rifle.pos;
@@ -643,7 +664,7 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     for (int i = 0; i < 2; ++i) {
       const auto& l = s.limbs[static_cast<size_t>(i)];
       const Vec3 anchor = posedPoint(s, p, s.chest, bone(s, l[0]).head);
-      Vec3 grip = rifle.pos + dir * (i == kFrontRight ? 0.08f : gun * 0.45f);
+      Vec3 grip = rifle.pos + dir * (i == kFrontRight ? 0.08f : gun * (0.45f - 0.12f * porting));
       Vec3 hand = dir;
       solveLimb(s, p, l, anchor, grip + hand * s.boneLength(l[2]) * 0.5f, hand,
                 bodyRot * Vec3{i == kFrontRight ? 1.0f : -1.0f, -1, -0.6f});
