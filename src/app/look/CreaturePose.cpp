@@ -307,7 +307,7 @@ GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
       g.lift = span * 0.22f;
       break;
     case Gait::Run:
-      g.duty = 0.33f;
+      g.duty = 0.36f;
       g.offsets = {0.5f, 0, 0, 0.5f};
       g.lift = span * 0.2f;
       break;
@@ -320,6 +320,9 @@ GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
   const float natural =
       c.upright ? span * (rel < 0.67f ? 0.6f + 2.2f * rel : 2.07f + 1.7f * (rel - 0.67f))
                 : span * (1.3f + 1.5f * rel);
+  // A runner lengthens the stride past what a foot's stance covers by
+  // spending less of it on the ground, not by a faster cadence.
+  if (g.gait == Gait::Run) g.duty = std::clamp(2 * s.stanceHalf / natural, 0.24f, 0.36f);
   const float reachable = 2 * s.stanceHalf / g.duty;
   g.stride = std::min(natural, reachable);
   g.frequency = speed / g.stride;
