@@ -452,7 +452,11 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     pelvisLocal = legs->pelvisRot(ph);
     shoulders = -1.5f * legs->pelvisYaw(ph);
   }
-  p[static_cast<size_t>(s.root)] = {rootBone.head + Vec3{0, bob * (1 - fall), lunge}, bodyRot};
+  // A person's knees give as they go down: the hips sink through the fall
+  // rather than toppling about straight legs.
+  const float crumple = c.upright ? 0.35f * span * std::sin(engine::kPi * fall) : 0.0f;
+  p[static_cast<size_t>(s.root)] = {rootBone.head + Vec3{0, bob * (1 - fall) - crumple, lunge},
+                                    bodyRot};
 
   // ---- spine ----
   place(s, p, s.spine, yaw(shoulders) * pitch(-flex * 0.5f));
