@@ -315,11 +315,12 @@ GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
       break;
   }
   // A person's stride lengthens with pace more slowly than a four-legged
-  // body's, and goes on lengthening through the run without a jump.
+  // body's. Breaking into a run takes shorter, quicker strides than the
+  // fastest walk, not a loping bound.
   const float rel = std::sqrt(fr);
-  const float natural =
-      c.upright ? span * (rel < 0.67f ? 0.6f + 2.2f * rel : 2.07f + 1.7f * (rel - 0.67f))
-                : span * (1.3f + 1.5f * rel);
+  const float natural = !c.upright            ? span * (1.3f + 1.5f * rel)
+                        : g.gait == Gait::Run ? span * (1.4f + 2.2f * (rel - 0.67f))
+                                              : span * (0.6f + 2.2f * rel);
   // A runner lengthens the stride past what a foot's stance covers by
   // spending less of it on the ground, not by a faster cadence.
   if (g.gait == Gait::Run) g.duty = std::clamp(2 * s.stanceHalf / natural, 0.24f, 0.36f);
