@@ -216,6 +216,65 @@ TEST(CreatureGait, FeetDoNotJumpWhenTheGaitChanges) {
   }
 }
 
+// A person walks on a stance leg all but straight under the body, the heel
+// landing first, with the hips riding only a few centimetres up and down; a
+// runner's swing knee folds further and both feet leave the ground between
+// strides. A leg built too long for its hip stands and walks in a crouch.
+TEST(CreatureGait, AnUprightFigureWalksOnStraightLegsAndRunsWithAFlight) {
+  const Kind& k = kind("hunter");
+  const Skeleton& s = k.skeleton;
+  struct Case {
+    float speed;
+    bool run;
+    float swingKnee;  // the most the swing knee's angle opens at its most folded
+  };
+  for (const Case& c : {Case{0.8f, false, 135}, Case{1.4f, false, 130}, Case{3.5f, true, 100},
+                        Case{5.0f, true, 100}}) {
+    SCOPED_TRACE(std::to_string(c.speed) + " m/s");
+    Animation a;
+    Drive d;
+    d.speed = c.speed;
+    const float dt = 1.0f / 240;
+    for (int i = 0; i < 480; ++i) advance(a, k.spec, s, d, dt);  // the gait's blends settle
+    const GaitParams g = gaitFor(k.spec, s, c.speed);
+    ASSERT_EQ(g.gait, c.run ? Gait::Run : Gait::Walk);
+    float midStanceKnee = 180, swingKnee = 180, lowHip = 1e9f, highHip = -1e9f;
+    bool flight = false, heelFirst = true;
+    for (int i = 0; i < static_cast<int>(2 / g.frequency / dt); ++i) {
+      advance(a, k.spec, s, d, dt);
+      Pose p = poseCreature(k.spec, s, a, d, static_cast<float>(i) * dt);
+      const float hip = p[static_cast<size_t>(s.root)].pos.y;
+      lowHip = std::min(lowHip, hip);
+      highHip = std::max(highHip, hip);
+      bool anyDown = false;
+      for (int l : {kHindLeft, kHindRight}) {
+        const auto& leg = s.limbs[static_cast<size_t>(l)];
+        auto along = [&](int b) {
+          const Bone& bn = s.bones[static_cast<size_t>(b)];
+          return p[static_cast<size_t>(b)].rot * (bn.tail - bn.head);
+        };
+        const float knee = 180 - engine::angleBetween(along(leg[0]), along(leg[1]));
+        const Vec3 toe = posedPoint(s, p, leg[2], s.bones[static_cast<size_t>(leg[2])].tail);
+        anyDown = anyDown || toe.y < s.footRadius + 0.004f;
+        const float pl = std::fmod(a.phase + a.offsets[static_cast<size_t>(l)], 1.0f);
+        if (std::fabs(pl - a.duty * 0.5f) < 0.03f) midStanceKnee = std::min(midStanceKnee, knee);
+        if (pl > a.duty) swingKnee = std::min(swingKnee, knee);
+        if (!c.run && pl < 0.01f) heelFirst = heelFirst && toe.y > s.footRadius + 0.01f;
+      }
+      flight = flight || !anyDown;
+    }
+    if (c.run) {
+      EXPECT_TRUE(flight) << "no moment with both feet off the ground";
+    } else {
+      EXPECT_GT(midStanceKnee, 160.0f) << "the stance knee stays bent";
+      EXPECT_LT(highHip - lowHip, 0.06f) << "the hips bob";
+      EXPECT_TRUE(heelFirst) << "the foot lands flat or on its toe";
+      EXPECT_FALSE(flight);
+    }
+    EXPECT_LT(swingKnee, c.swingKnee) << "the swing knee hardly bends";
+  }
+}
+
 TEST(CreatureDeath, OnASlopeTheBodyLiesAlongTheGround) {
   // Ground rising 18 degrees toward the front, and toward the right side.
   for (Vec3 normal : {Vec3{0, 0.951f, -0.309f}, Vec3{-0.309f, 0.951f, 0}})

@@ -796,14 +796,16 @@ void humanBody(Builder& B, const CreatureSpec& c, const Skeleton& s) {
     const Vec3 a = bone(s, l[0]).head, k = bone(s, l[1]).head, w = bone(s, l[2]).head,
                tip = bone(s, l[2]).tail;
     const float r = c.legThickness * H * (arm ? 0.45f : 0.6f);
-    std::vector<Ring> rings{
-        {a + (arm ? Vec3{0, 0.03f, 0} : Vec3{0, 0.05f, 0}), k - a, r * 1.15f, r * 1.15f, l[0], l[0],
-         1},
-        {lerp(a, k, 0.5f), k - a, r, r, l[0], l[0], 1},
-        {k, w - k, r * 0.85f, r * 0.85f, l[1], l[0], 0.5f},
-        {lerp(k, w, 0.6f), w - k, r * 0.72f, r * 0.72f, l[1], l[1], 1},
-        {w, tip - w, r * (arm ? 0.6f : 0.8f), r * (arm ? 0.6f : 0.7f), l[2], l[1], 0.6f},
-        {tip, tip - w, r * (arm ? 0.5f : 0.7f), r * 0.5f, l[2], l[2], 1}};
+    std::vector<Ring> rings{{a + (arm ? Vec3{0, 0.03f, 0} : Vec3{0, 0.05f, 0}), k - a, r * 1.15f,
+                             r * 1.15f, l[0], l[0], 1},
+                            {lerp(a, k, 0.5f), k - a, r, r, l[0], l[0], 1},
+                            {k, w - k, r * 0.85f, r * 0.85f, l[1], l[0], 0.5f},
+                            {lerp(k, w, 0.6f), w - k, r * 0.72f, r * 0.72f, l[1], l[1], 1},
+                            // A boot's sole stands on the ground rather than in it.
+                            {w, tip - w, r * (arm ? 0.6f : 0.8f),
+                             arm ? r * 0.6f : std::min(r * 0.7f, w.y), l[2], l[1], 0.6f},
+                            {tip, tip - w, r * (arm ? 0.5f : 0.7f),
+                             arm ? r * 0.5f : std::min(r * 0.5f, tip.y), l[2], l[2], 1}};
     B.loft(rings, 6, [&](Vec3 p, Vec3, float t) {
       if (arm) return Paint{t > 0.75f ? skin : shirt, 0};
       return Paint{p.y < H * 0.12f ? boots : trousers, 0};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/look/CreatureMesh.h"
 
@@ -103,6 +104,166 @@ void solveLimb(const Skeleton& s, Pose& p, const std::array<int, 3>& l, Vec3 anc
   b2.rot = Quat::fromToRotation(restFoot, footDir);
 }
 
+// The upright walk and run. The stance foot stands on a footprint fixed to
+// the ground, landing on its heel, rolling flat and peeling off over its toe;
+// the pelvis rides as high as the stance legs carry it, nearly straight over
+// the foot at mid-stance (a walk), or sinks onto a bending knee and springs
+// into a flight (a run). The swing foot leaves and lands at the stance's own
+// speed, its knee folding under the lift.
+struct UprightGait {
+  struct Foot {
+    Vec3 ankle, dir;
+  };
+
+  const Skeleton& s;
+  Quat bodyRot;
+  std::array<float, 2> offsets{};  // the legs' phases
+  float duty = 0.62f, half = 0, back = 0, run = 0;
+  float leg = 0, reach = 0, footLen = 0;
+  Vec3 footFlat, rootRest;
+  std::array<Vec3, 2> hipRest{}, ankleRest{};
+  float top = 0, dipDouble = 0, dipMid = 0, topRun = 0;
+  float yawAmp = 0, listAmp = 0, lift = 0;
+
+  UprightGait(const Skeleton& sk, const GaitParams& g, const std::array<float, 4>& offs,
+              float gaitDuty, float runBlend, Quat body)
+      : s(sk), bodyRot(body), duty(gaitDuty), run(runBlend) {
+    offsets = {offs[kHindLeft], offs[kHindRight]};
+    const auto& l = s.limbs[kHindLeft];
+    leg = s.boneLength(l[0]) + s.boneLength(l[1]);
+    reach = leg * 0.997f;
+    footLen = s.boneLength(l[2]);
+    footFlat = (bone(s, l[2]).tail - bone(s, l[2]).head).normalized();
+    rootRest = bone(s, s.root).head;
+    for (int k = 0; k < 2; ++k) {
+      const auto& lk = s.limbs[static_cast<size_t>(kHindLeft + k)];
+      hipRest[static_cast<size_t>(k)] = bone(s, lk[0]).head - bone(s, s.pelvis).head;
+      ankleRest[static_cast<size_t>(k)] = bone(s, lk[2]).head;
+    }
+    half = g.stride * duty * 0.5f;
+    // Most of the stance is behind the hip: the heel lands a short way ahead
+    // and the foot rolls onto its toe well behind.
+    back = -0.3f * half;
+    const float pace = std::clamp(half / (0.5f * leg), 0.0f, 1.0f);
+    yawAmp = (4 + 2 * run) * pace;
+    listAmp = 3 * (1 - run) * pace;
+    lift = leg * (0.07f + 0.24f * run) * pace;
+    top = rootRest.y - (leg * 0.998f - reach);
+    // A runner's knee bends ~35° under the body at mid-stance.
+    const float l0 = s.boneLength(l[0]), l1 = s.boneLength(l[1]);
+    const float bent = std::sqrt(l0 * l0 + l1 * l1 + 2 * l0 * l1 * std::cos(35 * engine::kDeg2Rad));
+    dipMid = (reach - bent) * pace;
+    topRun = top - 0.01f * leg;
+    // The front foot limits how high the hips ride: sample the cycle for
+    // how low they must sink where it stands ahead.
+    constexpr int kSamples = 24;
+    for (int k = 0; k < kSamples; ++k) {
+      const float ph = static_cast<float>(k) / kSamples;
+      const float w = doubleWeight(ph);
+      for (int i = 0; i < 2; ++i) {
+        const float pl = frac(ph + offsets[static_cast<size_t>(i)]);
+        if (pl >= duty || pl / duty >= 0.5f) continue;
+        const Foot f = profiled(i, pl / duty);
+        const Vec3 off = hipOffset(i, ph);
+        const float dz = f.ankle.z - off.z - rootRest.z, dx = f.ankle.x - off.x - rootRest.x;
+        const float carried =
+            f.ankle.y - off.y + std::sqrt(std::max(0.0f, reach * reach - dz * dz - dx * dx));
+        if (w > 0.2f) dipDouble = std::max(dipDouble, (top - carried) / w);
+        topRun = std::min(topRun, carried + dipMid * (1 - w));
+      }
+    }
+  }
+
+  // 1 where both feet are down in a walk (a flight in a run), 0 at mid-stance.
+  [[nodiscard]] float doubleWeight(float ph) const {
+    return 0.5f - 0.5f * std::cos(2 * kTau * (ph + offsets[0] - duty * 0.5f));
+  }
+  [[nodiscard]] float height(float ph) const {
+    const float w = doubleWeight(ph);
+    return (top - dipDouble * w) * (1 - run) + (topRun - dipMid * (1 - w)) * run;
+  }
+  // The pelvis turns forward on the side of the leg that swings ahead, and
+  // drops a little on that side while the other leg carries it.
+  [[nodiscard]] float pelvisYaw(float ph) const {
+    return yawAmp * std::cos(kTau * (ph + offsets[0]));
+  }
+  [[nodiscard]] Quat pelvisRot(float ph) const {
+    const float list = -listAmp * std::cos(kTau * (ph + offsets[0] - duty * 0.5f));
+    return yaw(pelvisYaw(ph)) * roll(list);
+  }
+  [[nodiscard]] Vec3 hipOffset(int i, float ph) const {
+    return bodyRot * (pelvisRot(ph) * hipRest[static_cast<size_t>(i)]);
+  }
+  [[nodiscard]] Vec3 hip(int i, float ph) const {
+    return Vec3{rootRest.x, height(ph), rootRest.z} + hipOffset(i, ph);
+  }
+
+  // The foot `u` through its stance, turned toe-up about its heel by
+  // `heel` degrees or heel-up about its toe by `toe` degrees.
+  [[nodiscard]] Foot rolled(int i, float u, float heel, float toe) const {
+    const Vec3 flat = ankleRest[static_cast<size_t>(i)] + Vec3{0, 0, back + half * (1 - 2 * u)};
+    if (toe > 0) {
+      const Vec3 tip = flat + footFlat * footLen;
+      const Vec3 dir = pitch(toe) * footFlat;
+      return {tip - dir * footLen, dir};
+    }
+    if (heel > 0) {
+      const Vec3 pivot{flat.x, s.footRadius, flat.z - footLen * 0.25f};
+      return {pivot + pitch(-heel) * (flat - pivot), pitch(-heel) * footFlat};
+    }
+    return {flat, footFlat};
+  }
+  [[nodiscard]] float heelAngle(float u) const {
+    return (14 - 8 * run) * (1 - smooth(u / (0.16f - 0.06f * run)));
+  }
+  [[nodiscard]] float toeAngle(float u) const {
+    return (36 - 6 * run) * smooth((u - 0.55f) / 0.45f);
+  }
+  [[nodiscard]] Foot profiled(int i, float u) const {
+    return rolled(i, u, heelAngle(u), toeAngle(u));
+  }
+  // The stance foot under a hip at `at`: rolled further over its heel or toe
+  // where the straight leg would not reach it.
+  [[nodiscard]] Foot stance(int i, float u, Vec3 at) const {
+    Foot f = profiled(i, u);
+    if ((f.ankle - at).length() <= reach) return f;
+    const bool ahead = f.ankle.z > at.z;
+    float lo = ahead ? heelAngle(u) : toeAngle(u), hi = ahead ? 30.0f : 75.0f;
+    for (int k = 0; k < 10; ++k) {
+      const float mid = (lo + hi) * 0.5f;
+      Foot m = ahead ? rolled(i, u, mid, 0) : rolled(i, u, 0, mid);
+      if ((m.ankle - at).length() <= reach)
+        hi = mid;
+      else
+        lo = mid;
+    }
+    return ahead ? rolled(i, u, hi, 0) : rolled(i, u, 0, hi);
+  }
+
+  // Leg `i` (0 left, 1 right) at cycle phase `ph`.
+  [[nodiscard]] Foot place(int i, float ph) const {
+    const float pl = frac(ph + offsets[static_cast<size_t>(i)]);
+    if (pl < duty) return stance(i, pl / duty, hip(i, ph));
+    const float u = (pl - duty) / (1 - duty);
+    const float off = ph - (pl - duty), on = ph + (1 - pl);
+    const Vec3 hipOff = hip(i, off), hipOn = hip(i, on);
+    const Foot from = stance(i, 1, hipOff), to = stance(i, 0, hipOn);
+    // Hermite between toe-off and heel strike, leaving and landing at the
+    // stance's speed under the hip so the foot never snaps.
+    const Vec3 p0 = from.ankle - hipOff, p1 = to.ankle - hipOn;
+    const Vec3 m{0, 0, -2 * half / duty * (1 - duty)};
+    const float u2 = u * u, u3 = u2 * u;
+    Vec3 rel =
+        p0 * (2 * u3 - 3 * u2 + 1) + m * (u3 - 2 * u2 + u) + p1 * (3 * u2 - 2 * u3) + m * (u3 - u2);
+    rel.y += lift * 6.75f * u * (1 - u) * (1 - u);
+    Foot f{hip(i, ph) + rel, mixDir(from.dir, to.dir, smooth(u))};
+    const float toeY = f.ankle.y + f.dir.y * footLen;
+    const float clear = s.footRadius + 0.02f * std::sin(engine::kPi * u);
+    if (toeY < clear) f.ankle.y += clear - toeY;
+    return f;
+  }
+};
+
 }  // namespace
 
 GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
@@ -146,14 +307,23 @@ GaitParams gaitFor(const CreatureSpec& c, const Skeleton& s, float speed) {
       g.lift = span * 0.22f;
       break;
     case Gait::Run:
-      g.duty = 0.38f;
+      g.duty = 0.36f;
       g.offsets = {0.5f, 0, 0, 0.5f};
       g.lift = span * 0.2f;
       break;
     case Gait::Stand:
       break;
   }
-  const float natural = span * (1.3f + 1.5f * std::sqrt(fr));
+  // A person's stride lengthens with pace more slowly than a four-legged
+  // body's. Breaking into a run takes shorter, quicker strides than the
+  // fastest walk, not a loping bound.
+  const float rel = std::sqrt(fr);
+  const float natural = !c.upright            ? span * (1.3f + 1.5f * rel)
+                        : g.gait == Gait::Run ? span * (1.4f + 2.2f * (rel - 0.67f))
+                                              : span * (0.6f + 2.2f * rel);
+  // A runner lengthens the stride past what a foot's stance covers by
+  // spending less of it on the ground, not by a faster cadence.
+  if (g.gait == Gait::Run) g.duty = std::clamp(2 * s.stanceHalf / natural, 0.24f, 0.36f);
   const float reachable = 2 * s.stanceHalf / g.duty;
   g.stride = std::min(natural, reachable);
   g.frequency = speed / g.stride;
@@ -222,6 +392,8 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   }
   const bool cat = c.plan == BodyPlan::BigCat;
   const bool rears = c.plan == BodyPlan::Bear || c.plan == BodyPlan::Primate;
+  const std::array<float, 4>& offsets = a.gaitSet ? a.offsets : g.offsets;
+  const float gaitDuty = a.gaitSet ? a.duty : g.duty;
 
   // ---- the body ----
   float bob = 0, pitchBody = 0, rollBody = 0, flex = 0, lunge = 0;
@@ -242,8 +414,6 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
       flex = 12 * std::sin(kTau * ph + 0.6f);
       break;
     case Gait::Run:
-      bob = 0.025f * span * std::cos(2 * kTau * ph);
-      break;
     case Gait::Stand:
       break;
   }
@@ -258,9 +428,12 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
       pitchBody -= (c.plan == BodyPlan::Bear ? 32.0f : 22.0f) * atk.k;
     else if (cat)
       pitchBody -= (d.attack == 0 ? 12.0f : 4.0f) * atk.k;
-    lunge = 0.12f * c.length * atk.k;
+    if (!c.upright) lunge = 0.12f * c.length * atk.k;
   }
-  if (c.upright) pitchBody += 8 * a.run;  // leans into a run
+  if (c.upright) {
+    pitchBody += 8 * a.run;                                  // leans into a run
+    if (g.gait == Gait::Stand) bob -= 0.02f * span * a.aim;  // knees give under the aim
+  }
   const float side = (d.seed & 1) ? 1.0f : -1.0f;
   // A fallen body lies with its back level, whatever its standing slope.
   const Vec3 chestRest = bone(s, s.chest).head, pelvisRest = bone(s, s.pelvis).tail;
@@ -271,11 +444,24 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   const Quat bodyRot = roll(side * 88 * fall) * pitch(pitchBody * (1 - fall) + slope * fall) *
                        roll(rollBody * (1 - fall));
   const Bone& rootBone = bone(s, s.root);
-  p[static_cast<size_t>(s.root)] = {rootBone.head + Vec3{0, bob * (1 - fall), lunge}, bodyRot};
+  std::optional<UprightGait> legs;
+  float shoulders = 0;  // the chest's turn against the pelvis's
+  Quat pelvisLocal = pitch(-flex * 0.5f);
+  if (c.upright && g.gait != Gait::Stand) {
+    legs.emplace(s, g, offsets, gaitDuty, a.run, bodyRot);
+    bob = legs->height(ph) - rootBone.head.y;
+    pelvisLocal = legs->pelvisRot(ph);
+    shoulders = -1.5f * legs->pelvisYaw(ph);
+  }
+  // A person's knees give as they go down: the hips sink through the fall
+  // rather than toppling about straight legs.
+  const float crumple = c.upright ? 0.35f * span * std::sin(engine::kPi * fall) : 0.0f;
+  p[static_cast<size_t>(s.root)] = {rootBone.head + Vec3{0, bob * (1 - fall) - crumple, lunge},
+                                    bodyRot};
 
   // ---- spine ----
-  place(s, p, s.spine, pitch(-flex * 0.5f));
-  place(s, p, s.pelvis, pitch(-flex * 0.5f));
+  place(s, p, s.spine, yaw(shoulders) * pitch(-flex * 0.5f));
+  place(s, p, s.pelvis, pelvisLocal);
   place(s, p, s.chest, pitch(0.8f * breath));
 
   // ---- neck and head ----
@@ -325,6 +511,7 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     float lookYaw = std::clamp(std::atan2(to.x, to.z) * engine::kRad2Deg, -70.0f, 70.0f);
     neckYaw = lookYaw * a.alert;
   }
+  neckYaw -= shoulders;  // the head keeps looking where it goes
   neckPitch -= 20 * flinch;
   neckYaw += 18 * flinch * side;
   neckPitch = neckPitch * (1 - fall) + 18 * fall;
@@ -364,8 +551,6 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
 
   // ---- limbs ----
   const Quat fallen = bodyRot;
-  const std::array<float, 4>& offsets = a.gaitSet ? a.offsets : g.offsets;
-  const float gaitDuty = a.gaitSet ? a.duty : g.duty;
   for (int i = 0; i < 4; ++i) {
     const auto& l = s.limbs[static_cast<size_t>(i)];
     const bool front = i < 2;
@@ -375,11 +560,12 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     const Vec3 restFoot = (bone(s, l[2]).tail - bone(s, l[2]).head).normalized();
     if (c.upright && front) {
       if (s.rifle >= 0) continue;  // held on the rifle below
-      // Arms swing against the legs.
+      // Arms swing against the legs: each furthest forward as the other
+      // side's heel strikes.
       float swing = g.gait == Gait::Stand
                         ? 0.0f
                         : (g.gait == Gait::Run ? 40.0f : 22.0f) *
-                              std::sin(kTau * (ph + offsets[static_cast<size_t>(i)]));
+                              std::cos(kTau * (ph + offsets[static_cast<size_t>(i)]));
       place(s, p, l[0], pitch(-swing) * roll((i ? -1.0f : 1.0f) * 4));
       place(s, p, l[1], pitch(-15 - 30 * a.run));
       place(s, p, l[2], Quat::identity());
@@ -389,7 +575,18 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     Vec3 footDir = restFoot;
     float swingU = -1;
     float dz = 0;
-    if (g.gait != Gait::Stand || stepping) {
+    if (legs && !front) {
+      const UprightGait::Foot f = legs->place(i - kHindLeft, ph);
+      tip = f.ankle + f.dir * s.boneLength(l[2]);
+      footDir = f.dir;
+    } else if (c.upright && !front && !stepping && a.aim > 0.01f) {
+      // A rifleman's stance: the left foot ahead, the right behind and
+      // turned out.
+      const bool left = i == kHindLeft;
+      footDir = yaw((left ? -10.0f : 40.0f) * a.aim) * restFoot;
+      tip = bone(s, l[2]).head + Vec3{(left ? -0.03f : 0.05f), 0, (left ? 0.16f : -0.12f)} * a.aim +
+            footDir * s.boneLength(l[2]);
+    } else if (g.gait != Gait::Stand || stepping) {
       const float pl =
           frac(ph + (stepping ? std::array<float, 4>{0.25f, 0.75f, 0, 0.5f}[static_cast<size_t>(i)]
                               : offsets[static_cast<size_t>(i)]));
@@ -447,7 +644,17 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
   if (s.rifle >= 0) {
     place(s, p, s.rifle, Quat::identity());
     BonePose& rifle = p[static_cast<size_t>(s.rifle)];
-    Vec3 ready = (bodyRot * Vec3{0.5f, -0.5f, 1}).normalized();
+    // Carried at the ready walking, muzzle low ahead; across the chest at
+    // port, muzzle up by the left shoulder, running.
+    const Vec3 low = (bodyRot * Vec3{0.3f, -0.4f, 1}).normalized();
+    const Vec3 port = (bodyRot * Vec3{-0.4f, 0.8f, 0.45f}).normalized();
+    const float porting = a.run * (1 - a.aim);
+    Vec3 ready = mixDir(low, port, porting);
+    rifle.pos = lerp(rifle.pos,
+                     posedPoint(s, p, s.chest,
+                                bone(s, s.chest).head +
+                                    Vec3{c.width * 0.2f, -c.height * 0.13f, c.height * 0.11f}),
+                     porting);
     Vec3 aim = ready;
     if (d.hasLook) {
       Vec3 to = d.lookAt - rifle.pos;
@@ -465,7 +672,7 @@ Pose poseCreature(const CreatureSpec& c, const Skeleton& s, const Animation& a, 
     for (int i = 0; i < 2; ++i) {
       const auto& l = s.limbs[static_cast<size_t>(i)];
       const Vec3 anchor = posedPoint(s, p, s.chest, bone(s, l[0]).head);
-      Vec3 grip = rifle.pos + dir * (i == kFrontRight ? 0.08f : gun * 0.45f);
+      Vec3 grip = rifle.pos + dir * (i == kFrontRight ? 0.08f : gun * (0.45f - 0.12f * porting));
       Vec3 hand = dir;
       solveLimb(s, p, l, anchor, grip + hand * s.boneLength(l[2]) * 0.5f, hand,
                 bodyRot * Vec3{i == kFrontRight ? 1.0f : -1.0f, -1, -0.6f});

@@ -206,6 +206,9 @@ Skeleton quadruped(const CreatureSpec& c) {
   return s;
 }
 
+// How much of a standing human leg's length its hip stands above the ankle.
+constexpr float kStandingReach = 0.998f;
+
 Skeleton human(const CreatureSpec& c) {
   Skeleton s;
   const float H = c.height;
@@ -245,8 +248,22 @@ Skeleton human(const CreatureSpec& c) {
       a = b;
     }
     s.footRest[static_cast<size_t>(side)] = a;
-    limb(s, 2 + side, s.pelvis, {sx * c.width * 0.22f, hipY - 0.02f, 0}, {0.5f, 0.47f, 0.13f},
-         1.06f, th * 1.05f, {0, -0.35f, 1});
+    // A leg stands straight: thigh and shin reach all but a touch of the way
+    // from the hip to the ankle, so the standing knee is all but locked and the
+    // walk's stance leg straightens over its foot. The foot runs forward from
+    // the ankle to the toe, which is where it stands.
+    const Vec3 hip{sx * c.width * 0.22f, hipY - 0.02f, 0};
+    const Vec3 footDir = Vec3{0, -0.25f, 1}.normalized();
+    const float footLen = H * 0.09f;
+    const Vec3 ankle{hip.x, s.footRadius - footDir.y * footLen, 0};
+    const float leg = (hip.y - ankle.y) / kStandingReach;
+    const float r = th * 1.05f;
+    auto& l = s.limbs[static_cast<size_t>(2 + side)];
+    const Vec3 knee = hip + Vec3{0, -leg * 0.51f, 0};
+    l[0] = add(s, s.pelvis, hip, knee, r * 0.62f);
+    l[1] = add(s, l[0], knee, ankle, r * 0.42f);
+    l[2] = add(s, l[1], ankle, ankle + footDir * footLen, r * 0.34f);
+    s.footRest[static_cast<size_t>(2 + side)] = ankle + footDir * footLen;
   }
   if (c.has(content::kRifle)) {
     Vec3 grip = chestAt + Vec3{c.width * 0.25f, -H * 0.04f, H * 0.12f};
@@ -257,9 +274,9 @@ Skeleton human(const CreatureSpec& c) {
 }
 
 // The largest stance half length every standing limb reaches.
-float stanceHalf(const Skeleton& s, bool upright) {
+float stanceHalf(const Skeleton& s) {
   float best = 1e9f;
-  for (int i = upright ? 2 : 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const auto& l = s.limbs[static_cast<size_t>(i)];
     const Vec3 anchor = s.bones[static_cast<size_t>(l[0])].head;
     const float reach = (s.boneLength(l[0]) + s.boneLength(l[1])) * 0.985f;
@@ -295,7 +312,13 @@ Vec3 stanceFootDir(const Skeleton& s, int limb, float dz) {
 
 Skeleton buildSkeleton(const CreatureSpec& spec) {
   Skeleton s = spec.upright ? human(spec) : quadruped(spec);
-  s.stanceHalf = stanceHalf(s, spec.upright);
+  // A straight human leg reaches no foot ahead of or behind it at its
+  // standing height: its stride comes from the hips dipping and the feet
+  // rolling over heel and toe, so half a leg's length is its stance.
+  s.stanceHalf =
+      spec.upright
+          ? 0.5f * (s.boneLength(s.limbs[kHindLeft][0]) + s.boneLength(s.limbs[kHindLeft][1]))
+          : stanceHalf(s);
   return s;
 }
 
