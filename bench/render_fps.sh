@@ -38,15 +38,8 @@ tap-action MainUIController.SelectAndLoadAdvancedMission()
 wait 0.5
 tap-action MainUIController.OpenMenu("StartGame")
 DRIVE
-cat > "$work/level.drive" <<'DRIVE'
-wait-for scene MainMenuUI
-wait 1
-tap-action MainUIController.SelectAndLoadAdvancedMission()
-wait 0.5
-tap-action MainUIController.OpenMenu("StartGame")
-wait-for scene GamePlay-Light
-wait 3
-DRIVE
+# The level itself, three seconds after it has started.
+{ cat "$work/start.drive"; printf 'wait-for scene GamePlay-Light\nwait 3\n'; } >"$work/level.drive"
 
 run() {  # label pin script quality
   [[ -n "$filter" && "$1" != *"$filter"* ]] && return 0
