@@ -332,6 +332,45 @@ TEST_F(WindowFit, AKeyPressHidesTheTouchControlsAndATouchShowsThem) {
   EXPECT_EQ(alpha[11], 0.0f) << "after a key";
 }
 
+TEST_F(WindowFit, ANewQualityFromTheSettingsScreenIsDrawnAtOnce) {
+  // The main menu's sky over the live savanna, above the title: a gradient to
+  // blue at the high preset, the haze's flat colour at the low one.
+  auto skyAfter = [&](bool stepQuality) {
+    DesktopOptions d =
+        options(std::string("wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
+                            "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
+                            "wait-for scene MainMenuUI\n"
+                            "wait-for DailyBonusCanvas/Window\n"
+                            "tap-action DailyRewardsWindow.Close()\n"
+                            "wait-for MenuCanvas/MainMenu/SettingsButton\n"
+                            "tap MenuCanvas/MainMenu/SettingsButton\n") +
+                (stepQuality ? "tap MenuCanvas/SettingsPanel/Options/Quality/Button\n" : "") +
+                "tap MenuCanvas/SettingsPanel/CloseButton\nwait 1\n");
+    d.quality = "high";
+    d.frames = 3;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    d.capture = &rgba;
+    d.captureWidth = &w;
+    d.captureHeight = &h;
+    std::ostringstream err;
+    EXPECT_EQ(runDesktop(*session, d, err), DesktopResult::Ok) << err.str();
+    EXPECT_EQ(session->engine().services().hostSettings().getString("quality"),
+              stepQuality ? "low" : "high");
+    double red = 0, blue = 0;
+    for (int x = w * 15 / 100; x < w * 30 / 100; ++x) {
+      const size_t i =
+          (static_cast<size_t>(h * 15 / 100) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      red += rgba[i];
+      blue += rgba[i + 2];
+    }
+    openSession();
+    return blue - red;
+  };
+  EXPECT_GT(skyAfter(false), 0) << "blue overhead at high";
+  EXPECT_LT(skyAfter(true), 0) << "the haze's colour once the preset is low";
+}
+
 TEST_F(WindowFit, TheSettingsScreenTakesTheKeyItWaitsForEscapeIncluded) {
   DesktopOptions d = options(
       "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"

@@ -198,6 +198,9 @@ class Host {
   void syncScreen();
   void placeStick();
   void applyLive(const std::string& name);
+  // (Re)starts the world's renderer with preset `q`, its shader variants
+  // compiled before it draws; false (with `error`) when it cannot start.
+  bool startWorld(look::Quality q, std::string& error);
   void noteInput(engine::InputKind kind);
   [[nodiscard]] bool keyIs(SDL_Scancode sc, const char* button) const;
   void captureLook(bool on);
@@ -262,11 +265,6 @@ bool Host::open() {
                                                                                              : 0);
   syncScreen();
   std::string error;
-  world_ = std::make_unique<WorldRenderer>();
-  if (!world_->init(error, chooseQuality())) {
-    err_ << "savanna: the renderer failed: " << error << "\n";
-    return false;
-  }
   ui_ = std::make_unique<UiRenderer>();
   float pixelScale = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
   if (!ui_->init(pixelScale * std::max(1.0f, static_cast<float>(drawH_) / 720.0f), error)) {
@@ -275,10 +273,10 @@ bool Host::open() {
   }
   if (const char* skip = std::getenv("SAVANNA_SKIP_PASSES"))
     skipUi_ = (std::string(",") + skip + ",").find(",ui,") != std::string::npos;
-  if (!skipUi_) world_->setOccluders([this](int w, int h) { ui_->drawOccluders(w, h); });
-  // Every shader variant compiled now, behind the first screen, not in the
-  // first frame that draws with it.
-  world_->warmUp();
+  if (!startWorld(chooseQuality(), error)) {
+    err_ << "savanna: the renderer failed: " << error << "\n";
+    return false;
+  }
   ui_->warmUp(drawW_, drawH_);
 
   // Sound: a failed audio open is not fatal.
@@ -361,9 +359,27 @@ void Host::applySettings() {
   noteInput(engine::InputKind::Keyboard);
 }
 
+bool Host::startWorld(look::Quality q, std::string& error) {
+  auto world = std::make_unique<WorldRenderer>();
+  if (!world->init(error, q)) return false;
+  if (!skipUi_) world->setOccluders([this](int w, int h) { ui_->drawOccluders(w, h); });
+  // Every shader variant compiled now, behind the first screen (or the
+  // settings screen), not in the first frame that draws with it.
+  world->warmUp();
+  world_ = std::move(world);
+  return true;
+}
+
 // A change made on the settings screen, taken into the settings: applied at
-// once where it can be. The quality preset is read when the renderer starts.
+// once.
 void Host::applyLive(const std::string& name) {
+  if (name == "quality" && world_) {
+    const auto q = look::qualityFromName(settings_.quality);
+    std::string error;
+    if (q && *q != world_->quality() && !startWorld(*q, error))
+      engine::Log::warning("the renderer could not change its quality: " + error);
+    return;
+  }
   if (name == "volume" || name == "musicVolume" || name == "effectsVolume") {
     if (mixer_) {
       mixer_->setHostVolume(settings_.volume);
