@@ -47,6 +47,14 @@ void SettingsScreen::StepBar(size_t index, int direction) {
   Refresh();
 }
 
+void SettingsScreen::SetBar(size_t index, float value) {
+  if (index >= bars.size()) return;
+  const Bar& b = bars[index];
+  const float v = std::round(value / b.step) * b.step;
+  engine().services().hostSettings().setFloat(b.setting, std::clamp(v, b.low, b.high));
+  Refresh();
+}
+
 void SettingsScreen::NextChoice(size_t index) {
   if (index >= choices.size()) return;
   const Choice& c = choices[index];

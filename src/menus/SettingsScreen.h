@@ -1,6 +1,6 @@
 // The settings screen's controls over the player's settings (the host's
-// settings by name): volume and look-speed bars stepped by their − and +
-// buttons, invert look, the quality preset, the window's mode and size, when
+// settings by name): volume and look-speed bars dragged or stepped by their
+// − and + buttons, invert look, the quality preset, the window's mode and size, when
 // the touch controls show, and a row per action with its key. Clicking a key
 // row waits for the next key pressed, which becomes that action's key (an
 // action that had that key takes the row's old one); Escape cancels.
@@ -51,6 +51,8 @@ class SettingsScreen : public engine::Script {
 
   // The bar `index` one step down or up.
   void StepBar(size_t index, int direction);
+  // The bar `index` set to `value` (where it was dragged to), kept to whole steps.
+  void SetBar(size_t index, float value);
   // The choice `index` to its next word.
   void NextChoice(size_t index);
   // Waits for the next key for the row `index`.

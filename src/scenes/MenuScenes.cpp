@@ -137,6 +137,7 @@ void buildMissionLayer(const content::Content& c, MainMenuParts& m) {
   ui::label(loading, "Title", "LOADING SURVIVAL...", Place::center(0, 60, 800, 60), 40, true);
   engine::Object* sliderObject = ui::rect(loading, "LoadingBar", Place::center(0, -30, 800, 28));
   auto* slider = sliderObject->addComponent<engine::Slider>();
+  slider->setInteractable(false);  // a progress bar, not a control
 
   auto* modes = layer->addComponentWith<MissionSelection>([&](MissionSelection& s) {
     s.loadingPanel = loading;
@@ -583,7 +584,6 @@ void buildSettingsRows(engine::Object* panel, SettingsScreen& screen) {
         r, "LessButton", "-", Place::at({1, 0.5f}, {-260, 0}, {40, 38}), color::kSecondary, 26);
     auto* slider = ui::rect(r, "Bar", Place::at({1, 0.5f}, {-100, 0}, {150, 22}))
                        ->addComponent<engine::Slider>();
-    slider->setInteractable(false);  // stepped by its buttons
     engine::Button* more = ui::button(
         r, "MoreButton", "+", Place::at({1, 0.5f}, {-50, 0}, {40, 38}), color::kSecondary, 26);
     engine::Text* value = ui::label(r, "Value", "", Place::at({1, 0.5f}, {0, 0}, {50, kRowHeight}),
@@ -594,6 +594,11 @@ void buildSettingsRows(engine::Object* panel, SettingsScreen& screen) {
               [at](SettingsScreen& x) { x.StepBar(at, -1); });
     bindClick(more, &screen, call("SettingsScreen", "StepBar", std::to_string(at) + ", 1"),
               [at](SettingsScreen& x) { x.StepBar(at, 1); });
+    engine::Ref<SettingsScreen> owner = &screen;
+    slider->addOnValueChanged(call("SettingsScreen", "SetBar", std::to_string(at)),
+                              [owner, at](float v) {
+                                if (SettingsScreen* x = owner.get()) x->SetBar(at, v);
+                              });
   }
   struct ChoiceRow {
     const char* name;

@@ -23,6 +23,9 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/HostSettings.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectLayout.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiGroup.h"
 
 namespace savanna::desktop {
@@ -369,6 +372,56 @@ TEST_F(WindowFit, ANewQualityFromTheSettingsScreenIsDrawnAtOnce) {
   };
   EXPECT_GT(skyAfter(false), 0) << "blue overhead at high";
   EXPECT_LT(skyAfter(true), 0) << "the haze's colour once the preset is low";
+}
+
+TEST_F(WindowFit, AVolumeBarFollowsTheMouseDraggedAlongIt) {
+  const std::string toSettings =
+      "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
+      "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
+      "wait-for scene MainMenuUI\n"
+      "wait-for DailyBonusCanvas/Window\n"
+      "tap-action DailyRewardsWindow.Close()\n"
+      "wait-for MenuCanvas/MainMenu/SettingsButton\n"
+      "tap MenuCanvas/MainMenu/SettingsButton\n";
+  const std::string bar = "MenuCanvas/SettingsPanel/Options/MusicVolume/Bar";
+  // Where the bar lies in the window (points, origin top-left).
+  float left = 0, right = 0, y = 0;
+  {
+    DesktopOptions d = options(toSettings);
+    d.frames = 1;
+    d.afterFrame = [&](long long) {
+      engine::Object* o = session->engine().findObject(bar);
+      engine::Object* root = session->engine().findObject("MenuCanvas");
+      ASSERT_TRUE(o && root);
+      const engine::Rect r = o->getComponent<engine::RectLayout>()->worldRect();
+      const auto* canvas = root->getComponent<engine::Canvas>();
+      const engine::Vec2 a = canvas->canvasToScreen({r.x, r.y + r.height / 2});
+      const engine::Vec2 b = canvas->canvasToScreen({r.x + r.width, r.y + r.height / 2});
+      left = a.x;
+      right = b.x;
+      y = 720 - a.y;
+    };
+    std::ostringstream err;
+    ASSERT_EQ(runDesktop(*session, d, err), DesktopResult::Ok) << err.str();
+  }
+  ASSERT_GT(right - left, 50);
+  openSession();
+  // Pressed near its right end, dragged to a fifth of the way along, let go
+  // and then moved on: the music volume goes where the mouse was let go.
+  DesktopOptions d = options(toSettings);
+  d.frames = 6;
+  const float at = left + (right - left) * 0.2f;
+  d.mouse = {{1, right - 2, y, true},
+             {2, (right + at) / 2, y, true},
+             {3, at, y, true},
+             {4, at, y, false},
+             {5, left, y, false}};
+  std::ostringstream err;
+  ASSERT_EQ(runDesktop(*session, d, err), DesktopResult::Ok) << err.str();
+  engine::HostSettings& host = session->engine().services().hostSettings();
+  EXPECT_NEAR(host.getFloat("musicVolume"), 0.2f, 1e-4f);
+  EXPECT_EQ(session->engine().findObject(bar)->getComponent<engine::Slider>()->value(),
+            host.getFloat("musicVolume"));
 }
 
 TEST_F(WindowFit, TheSettingsScreenTakesTheKeyItWaitsForEscapeIncluded) {

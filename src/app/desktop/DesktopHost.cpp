@@ -40,6 +40,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiSystem.h"
 
@@ -220,6 +221,10 @@ class Host {
   int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
   float mouseX_ = -1, mouseY_ = -1;
   bool mouseDown_ = false, mouseOnUi_ = false, help_ = false, stats_ = false;
+  // The slider the mouse (or the finger `slidingFinger_`, when not -1) is dragging.
+  engine::Ref<engine::Slider> sliding_;
+  int64_t slidingFinger_ = -1;
+  bool mouseSliding_ = false;
   engine::Vec2 pressAt_;
   double pressTime_ = 0, clock_ = 0;
   double frameMs_ = 0;
@@ -489,7 +494,10 @@ void Host::handle(const SDL_Event& e) {
       }
       mouseX_ = static_cast<float>(e.motion.x);
       mouseY_ = static_cast<float>(e.motion.y);
-      if (mouseDown_ && !mouseOnUi_) input.setPointer(0, toEngine(mouseX_, mouseY_), true);
+      if (engine::Slider* s = sliding_.get(); s && mouseSliding_)
+        engine::UiSystem::slide(*s, toEngine(mouseX_, mouseY_));
+      else if (mouseDown_ && !mouseOnUi_)
+        input.setPointer(0, toEngine(mouseX_, mouseY_), true);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -517,9 +525,20 @@ void Host::handle(const SDL_Event& e) {
         pressTime_ = clock_;
         engine::Object* hit = ui.hitTest(p);
         mouseOnUi_ = hit && hit->getComponentInParent<engine::Button>();
+        // A bar a player can drag takes the press: it follows the mouse until let go.
+        if (engine::Slider* s = mouseOnUi_ ? nullptr : ui.sliderAt(p)) {
+          sliding_ = s;
+          slidingFinger_ = -1;
+          mouseSliding_ = true;
+          engine::UiSystem::slide(*s, p);
+          mouseOnUi_ = true;
+        }
         if (!mouseOnUi_) input.setPointer(0, p, true);
       } else {
-        if (mouseOnUi_) {
+        if (mouseSliding_) {
+          sliding_ = nullptr;
+          mouseSliding_ = false;
+        } else if (mouseOnUi_) {
           ui.tap(p);
         } else {
           input.setPointer(0, p, false);
@@ -543,10 +562,25 @@ void Host::handle(const SDL_Event& e) {
                      (1.0f - e.tfinger.y) * static_cast<float>(drawH_)};
       int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
       if (e.type == SDL_FINGERDOWN) noteInput(engine::InputKind::Touch);
+      if (sliding_ && !mouseSliding_ &&
+          slidingFinger_ == static_cast<int64_t>(e.tfinger.fingerId)) {
+        if (e.type == SDL_FINGERUP)
+          sliding_ = nullptr;
+        else
+          engine::UiSystem::slide(*sliding_.get(), p);
+        break;
+      }
       if (e.type == SDL_FINGERDOWN) {
         engine::Object* hit = ui.hitTest(p);
         if (hit && hit->getComponentInParent<engine::Button>()) {
           ui.tap(p);
+          break;
+        }
+        if (engine::Slider* s = ui.sliderAt(p)) {
+          sliding_ = s;
+          mouseSliding_ = false;
+          slidingFinger_ = static_cast<int64_t>(e.tfinger.fingerId);
+          engine::UiSystem::slide(*s, p);
           break;
         }
       }

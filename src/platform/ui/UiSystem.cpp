@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiGroup.h"
 
 namespace engine {
@@ -64,6 +65,45 @@ Button* UiSystem::buttonAt(Vec2 screenPoint) const {
 bool UiSystem::tap(Vec2 screenPoint) {
   Button* b = buttonAt(screenPoint);
   return b && b->click();
+}
+
+Slider* UiSystem::sliderInTree(Object& o, Vec2 point) {
+  if (!o.activeInHierarchy() || o.isDoomed()) return nullptr;
+  for (const UiGroup* g : o.getComponents<UiGroup>()) {
+    if (g->isActiveAndEnabled() && !g->blocksInput()) return nullptr;
+  }
+  const auto& children = o.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (Slider* hit = sliderInTree(**it, point)) return hit;
+  }
+  Slider* s = o.getComponent<Slider>();
+  const RectLayout* r = o.getComponent<RectLayout>();
+  if (s && r && s->isInteractableInHierarchy() && r->worldRect().contains(point)) return s;
+  return nullptr;
+}
+
+Slider* UiSystem::sliderAt(Vec2 screenPoint) const {
+  const std::vector<Canvas*> order = canvasesInOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (Slider* hit = sliderInTree((*it)->object(), (*it)->screenToCanvas(screenPoint))) return hit;
+  }
+  return nullptr;
+}
+
+void UiSystem::slide(Slider& slider, Vec2 screenPoint) {
+  const RectLayout* r = slider.getComponent<RectLayout>();
+  if (!r || r->worldRect().width <= 0) return;
+  // Into the coordinates of the canvas the slider is laid out on.
+  Vec2 p = screenPoint;
+  for (Object* o = &slider.object(); o; o = o->parent()) {
+    const Canvas* c = o->getComponent<Canvas>();
+    if (c && c->isRootCanvas()) {
+      p = c->screenToCanvas(screenPoint);
+      break;
+    }
+  }
+  const Rect rect = r->worldRect();
+  slider.setNormalizedValue(std::clamp((p.x - rect.x) / rect.width, 0.0f, 1.0f));
 }
 
 }  // namespace engine

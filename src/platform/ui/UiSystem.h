@@ -20,6 +20,7 @@ class Button;
 class Canvas;
 class Graphic;
 class Object;
+class Slider;
 
 class UiSystem : public EngineSystem {
  public:
@@ -32,6 +33,12 @@ class UiSystem : public EngineSystem {
   [[nodiscard]] Button* buttonAt(Vec2 screenPoint) const;
   // Clicks buttonAt(point); false when there is none or it is not clickable.
   bool tap(Vec2 screenPoint);
+  // The topmost slider a player can drag whose rect holds the point (in the
+  // order above; a slider needs no graphic of its own), or nullptr.
+  [[nodiscard]] Slider* sliderAt(Vec2 screenPoint) const;
+  // Sets `slider` to where the point lies across its rect, left to right
+  // (clamped to its ends); its handlers run when the value changes.
+  static void slide(Slider& slider, Vec2 screenPoint);
 
   // Active, enabled root canvases, bottom first (the drawing order).
   [[nodiscard]] std::vector<Canvas*> canvasesInOrder() const;
@@ -42,6 +49,7 @@ class UiSystem : public EngineSystem {
   void add(Canvas* c) { canvases_.push_back(c); }
   void remove(Canvas* c);
   [[nodiscard]] static Object* hitInTree(Object& o, Vec2 point);
+  [[nodiscard]] static Slider* sliderInTree(Object& o, Vec2 point);
 
   std::vector<Canvas*> canvases_;  // creation order
 };

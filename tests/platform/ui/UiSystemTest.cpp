@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiGroup.h"
 
@@ -128,6 +129,34 @@ TEST_F(UiSystemTest, ReferenceSizeMapsScreenPixelsIntoCanvasUnits) {
   EXPECT_EQ(ui.hitTest({250, 250}), play);  // canvas (125, 125)
   EXPECT_EQ(ui.hitTest({150, 150}), backdrop);
   EXPECT_EQ(hud->getComponent<Canvas>()->canvasToScreen({125, 125}), (Vec2{250, 250}));
+}
+
+TEST_F(UiSystemTest, ASliderUnderThePointIsFoundAndSetFromWhereThePointLiesAcrossIt) {
+  // On a half-size canvas, a bar from x 50 to 150 (screen 100 to 300) with no
+  // graphic of its own, over the Play button.
+  hud->getComponent<Canvas>()->setReferenceSize({500, 250});
+  popup->setActive(false);
+  Object* bar = image("Bar", hud, {50, 60, 100, 20});
+  bar->getComponent<Image>()->setEnabled(false);
+  auto* slider = bar->addComponent<Slider>();
+  slider->setMinValue(0.2f);
+  slider->setMaxValue(3.0f);
+  std::vector<float> seen;
+  slider->addOnValueChanged("Screen.Set()", [&](float v) { seen.push_back(v); });
+  EXPECT_EQ(ui.sliderAt({200, 140}), slider);
+  EXPECT_EQ(ui.sliderAt({200, 200}), nullptr) << "above it";
+  UiSystem::slide(*slider, {150, 140});
+  EXPECT_FLOAT_EQ(slider->value(), 0.2f + 0.25f * 2.8f);
+  UiSystem::slide(*slider, {20, 140});
+  EXPECT_FLOAT_EQ(slider->value(), 0.2f) << "clamped at its left end";
+  UiSystem::slide(*slider, {20, 140});
+  EXPECT_EQ(seen.size(), 2u) << "handlers run only when the value changes";
+  // One a player may not drag, or hidden, is not found.
+  slider->setInteractable(false);
+  EXPECT_EQ(ui.sliderAt({200, 140}), nullptr);
+  slider->setInteractable(true);
+  bar->setActive(false);
+  EXPECT_EQ(ui.sliderAt({200, 140}), nullptr);
 }
 
 TEST_F(UiSystemTest, DestroyedCanvasesLeaveTheSystem) {
