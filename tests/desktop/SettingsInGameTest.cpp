@@ -316,6 +316,16 @@ constexpr const char* kToFirstLevel =
     "tap-action MainUIController.OpenMenu(\"StartGame\")\n"
     "wait-for scene GamePlay-Light\n";
 
+// Past the consent and the daily bonus to the main menu's settings screen.
+constexpr const char* kToSettings =
+    "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
+    "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
+    "wait-for scene MainMenuUI\n"
+    "wait-for DailyBonusCanvas/Window\n"
+    "tap-action DailyRewardsWindow.Close()\n"
+    "wait-for MenuCanvas/MainMenu/SettingsButton\n"
+    "tap MenuCanvas/MainMenu/SettingsButton\n";
+
 TEST_F(WindowFit, AKeyPressHidesTheTouchControlsAndATouchShowsThem) {
   DesktopOptions d = options(kToFirstLevel);
   d.frames = 12;
@@ -340,13 +350,7 @@ TEST_F(WindowFit, ANewQualityFromTheSettingsScreenIsDrawnAtOnce) {
   // blue at the high preset, the haze's flat colour at the low one.
   auto skyAfter = [&](bool stepQuality) {
     DesktopOptions d =
-        options(std::string("wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
-                            "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
-                            "wait-for scene MainMenuUI\n"
-                            "wait-for DailyBonusCanvas/Window\n"
-                            "tap-action DailyRewardsWindow.Close()\n"
-                            "wait-for MenuCanvas/MainMenu/SettingsButton\n"
-                            "tap MenuCanvas/MainMenu/SettingsButton\n") +
+        options(std::string(kToSettings) +
                 (stepQuality ? "tap MenuCanvas/SettingsPanel/Options/Quality/Button\n" : "") +
                 "tap MenuCanvas/SettingsPanel/CloseButton\nwait 1\n");
     d.quality = "high";
@@ -375,19 +379,11 @@ TEST_F(WindowFit, ANewQualityFromTheSettingsScreenIsDrawnAtOnce) {
 }
 
 TEST_F(WindowFit, AVolumeBarFollowsTheMouseDraggedAlongIt) {
-  const std::string toSettings =
-      "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
-      "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
-      "wait-for scene MainMenuUI\n"
-      "wait-for DailyBonusCanvas/Window\n"
-      "tap-action DailyRewardsWindow.Close()\n"
-      "wait-for MenuCanvas/MainMenu/SettingsButton\n"
-      "tap MenuCanvas/MainMenu/SettingsButton\n";
   const std::string bar = "MenuCanvas/SettingsPanel/Options/MusicVolume/Bar";
   // Where the bar lies in the window (points, origin top-left).
   float left = 0, right = 0, y = 0;
   {
-    DesktopOptions d = options(toSettings);
+    DesktopOptions d = options(kToSettings);
     d.frames = 1;
     d.afterFrame = [&](long long) {
       engine::Object* o = session->engine().findObject(bar);
@@ -408,7 +404,7 @@ TEST_F(WindowFit, AVolumeBarFollowsTheMouseDraggedAlongIt) {
   openSession();
   // Pressed near its right end, dragged to a fifth of the way along, let go
   // and then moved on: the music volume goes where the mouse was let go.
-  DesktopOptions d = options(toSettings);
+  DesktopOptions d = options(kToSettings);
   d.frames = 6;
   const float at = left + (right - left) * 0.2f;
   d.mouse = {{1, right - 2, y, true},
@@ -425,15 +421,8 @@ TEST_F(WindowFit, AVolumeBarFollowsTheMouseDraggedAlongIt) {
 }
 
 TEST_F(WindowFit, TheSettingsScreenTakesTheKeyItWaitsForEscapeIncluded) {
-  DesktopOptions d = options(
-      "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
-      "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
-      "wait-for scene MainMenuUI\n"
-      "wait-for DailyBonusCanvas/Window\n"
-      "tap-action DailyRewardsWindow.Close()\n"
-      "wait-for MenuCanvas/MainMenu/SettingsButton\n"
-      "tap MenuCanvas/MainMenu/SettingsButton\n"
-      "tap-action SettingsScreen.ListenForKey(4)\n");
+  DesktopOptions d =
+      options(std::string(kToSettings) + "tap-action SettingsScreen.ListenForKey(4)\n");
   d.frames = 8;
   d.keys = {{1, "Escape", true}, {2, "Escape", false}};
   std::string prompt;
