@@ -30,7 +30,7 @@ std::vector<Canvas*> UiSystem::canvasesInOrder() const {
   return out;
 }
 
-Object* UiSystem::hitInTree(Object& o, Vec2 point) {
+Object* UiSystem::hitInTree(Object& o, Vec2 point, bool sliders) {
   if (!o.activeInHierarchy() || o.isDoomed()) return nullptr;
   for (const UiGroup* g : o.getComponents<UiGroup>()) {
     if (g->isActiveAndEnabled() && !g->blocksInput()) return nullptr;
@@ -39,20 +39,24 @@ Object* UiSystem::hitInTree(Object& o, Vec2 point) {
   // topmost candidate is found by walking that order backwards.
   const auto& children = o.children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (Object* hit = hitInTree(**it, point)) return hit;
+    if (Object* hit = hitInTree(**it, point, sliders)) return hit;
   }
+  const RectLayout* r = o.getComponent<RectLayout>();
+  if (!r || !r->worldRect().contains(point)) return nullptr;
   for (const Graphic* g : o.getComponents<Graphic>()) {
-    if (!g->isActiveAndEnabled() || !g->raycastTarget()) continue;
-    const RectLayout* r = o.getComponent<RectLayout>();
-    if (r && r->worldRect().contains(point)) return &o;
+    if (g->isActiveAndEnabled() && g->raycastTarget()) return &o;
   }
+  if (const Slider* s = sliders ? o.getComponent<Slider>() : nullptr;
+      s && s->isInteractableInHierarchy())
+    return &o;
   return nullptr;
 }
 
 Object* UiSystem::hitTest(Vec2 screenPoint) const {
   const std::vector<Canvas*> order = canvasesInOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (Object* hit = hitInTree((*it)->object(), (*it)->screenToCanvas(screenPoint))) return hit;
+    if (Object* hit = hitInTree((*it)->object(), (*it)->screenToCanvas(screenPoint), false))
+      return hit;
   }
   return nullptr;
 }
@@ -67,25 +71,15 @@ bool UiSystem::tap(Vec2 screenPoint) {
   return b && b->click();
 }
 
-Slider* UiSystem::sliderInTree(Object& o, Vec2 point) {
-  if (!o.activeInHierarchy() || o.isDoomed()) return nullptr;
-  for (const UiGroup* g : o.getComponents<UiGroup>()) {
-    if (g->isActiveAndEnabled() && !g->blocksInput()) return nullptr;
-  }
-  const auto& children = o.children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (Slider* hit = sliderInTree(**it, point)) return hit;
-  }
-  Slider* s = o.getComponent<Slider>();
-  const RectLayout* r = o.getComponent<RectLayout>();
-  if (s && r && s->isInteractableInHierarchy() && r->worldRect().contains(point)) return s;
-  return nullptr;
-}
-
 Slider* UiSystem::sliderAt(Vec2 screenPoint) const {
+  // What lies on top, counting a slider's rect as drawn where the slider is
+  // (it needs no graphic of its own): the slider, or a graphic within it.
   const std::vector<Canvas*> order = canvasesInOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (Slider* hit = sliderInTree((*it)->object(), (*it)->screenToCanvas(screenPoint))) return hit;
+    Object* hit = hitInTree((*it)->object(), (*it)->screenToCanvas(screenPoint), true);
+    if (!hit) continue;
+    Slider* s = hit->getComponentInParent<Slider>();
+    return s && s->isInteractableInHierarchy() ? s : nullptr;
   }
   return nullptr;
 }

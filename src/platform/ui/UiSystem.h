@@ -34,7 +34,8 @@ class UiSystem : public EngineSystem {
   // Clicks buttonAt(point); false when there is none or it is not clickable.
   bool tap(Vec2 screenPoint);
   // The topmost slider a player can drag whose rect holds the point (in the
-  // order above; a slider needs no graphic of its own), or nullptr.
+  // order above; a slider needs no graphic of its own), or nullptr, also when
+  // a graphic that is not the slider's, nor one it lies on, is drawn over it.
   [[nodiscard]] Slider* sliderAt(Vec2 screenPoint) const;
   // Sets `slider` to where the point lies across its rect, left to right
   // (clamped to its ends); its handlers run when the value changes.
@@ -48,8 +49,9 @@ class UiSystem : public EngineSystem {
 
   void add(Canvas* c) { canvases_.push_back(c); }
   void remove(Canvas* c);
-  [[nodiscard]] static Object* hitInTree(Object& o, Vec2 point);
-  [[nodiscard]] static Slider* sliderInTree(Object& o, Vec2 point);
+  // The topmost object in `o`'s tree with a graphic under the point (with
+  // `sliders`, or a slider a player can drag).
+  [[nodiscard]] static Object* hitInTree(Object& o, Vec2 point, bool sliders);
 
   std::vector<Canvas*> canvases_;  // creation order
 };

@@ -151,12 +151,18 @@ TEST_F(UiSystemTest, ASliderUnderThePointIsFoundAndSetFromWhereThePointLiesAcros
   EXPECT_FLOAT_EQ(slider->value(), 0.2f) << "clamped at its left end";
   UiSystem::slide(*slider, {20, 140});
   EXPECT_EQ(seen.size(), 2u) << "handlers run only when the value changes";
+  // Under the popup's dimmer it cannot be reached.
+  popup->setActive(true);
+  bar->getComponent<RectLayout>()->setAnchoredPosition({260, 60});
+  EXPECT_EQ(ui.sliderAt({600, 140}), nullptr);
+  popup->setActive(false);
+  EXPECT_EQ(ui.sliderAt({600, 140}), slider);
   // One a player may not drag, or hidden, is not found.
   slider->setInteractable(false);
-  EXPECT_EQ(ui.sliderAt({200, 140}), nullptr);
+  EXPECT_EQ(ui.sliderAt({600, 140}), nullptr);
   slider->setInteractable(true);
   bar->setActive(false);
-  EXPECT_EQ(ui.sliderAt({200, 140}), nullptr);
+  EXPECT_EQ(ui.sliderAt({600, 140}), nullptr);
 }
 
 TEST_F(UiSystemTest, DestroyedCanvasesLeaveTheSystem) {
