@@ -7,6 +7,7 @@
 // Goal: the sixty within 1 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,17 @@ struct Figure {
   look::Drive drive;
 };
 
-void BM_PoseSixtyFigures(benchmark::State& state) {
+// The game's content, or nothing with the benchmark marked skipped and why.
+std::optional<content::Content> shippedContent(benchmark::State& state) {
   std::string error;
   auto content = content::loadContent(SAVANNA_SOURCE_CONTENT_DIR, error);
-  if (!content) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!content) state.SkipWithError(error.c_str());
+  return content;
+}
+
+void BM_PoseSixtyFigures(benchmark::State& state) {
+  const auto content = shippedContent(state);
+  if (!content) return;
   std::vector<Figure> figures;
   for (int i = 0; i < 60; ++i) {
     const auto& c = content->creatures[static_cast<size_t>(i) % content->creatures.size()];
@@ -66,12 +71,8 @@ BENCHMARK(BM_PoseSixtyFigures)->Unit(benchmark::kMicrosecond);
 // What a level's load spends on its figures: every kind's skeleton and its
 // mesh in all three details, as the creature renderer builds them.
 void BM_BuildEveryKindsMeshes(benchmark::State& state) {
-  std::string error;
-  auto content = content::loadContent(SAVANNA_SOURCE_CONTENT_DIR, error);
-  if (!content) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const auto content = shippedContent(state);
+  if (!content) return;
   size_t triangles = 0;
   for (auto _ : state) {
     triangles = 0;

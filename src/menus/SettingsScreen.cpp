@@ -39,17 +39,14 @@ void SettingsScreen::onDisable() {
 void SettingsScreen::StepBar(size_t index, int direction) {
   if (index >= bars.size()) return;
   const Bar& b = bars[index];
-  engine::HostSettings& s = engine().services().hostSettings();
-  float v = s.getFloat(b.setting, b.fallback) + static_cast<float>(direction) * b.step;
-  // Whole steps, so that ten steps up and ten down come back to where they began.
-  v = std::round(v / b.step) * b.step;
-  s.setFloat(b.setting, std::clamp(v, b.low, b.high));
-  Refresh();
+  SetBar(index, engine().services().hostSettings().getFloat(b.setting, b.fallback) +
+                    static_cast<float>(direction) * b.step);
 }
 
 void SettingsScreen::SetBar(size_t index, float value) {
   if (index >= bars.size()) return;
   const Bar& b = bars[index];
+  // Whole steps, so that ten steps up and ten down come back to where they began.
   const float v = std::round(value / b.step) * b.step;
   engine().services().hostSettings().setFloat(b.setting, std::clamp(v, b.low, b.high));
   Refresh();
