@@ -1,8 +1,11 @@
 // The world's light and the fight's effects under Mesa's software renderer:
-// a creature's shadow falls on the ground away from the sun, and a hunter's
-// shot and a grenade's burst are on screen in the frame they happen.
+// a creature's shadow falls on the ground away from the sun, a pool shows
+// beside a creature, and a hunter's shot and a grenade's burst are on screen
+// in the frame they happen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -18,6 +21,7 @@
 #include "platform/kits/Effects.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
+#include "scenes/Appearance.h"
 
 namespace savanna::desktop {
 namespace {
@@ -27,9 +31,13 @@ using engine::Vec3;
 const Vec3 kEye{0, 6, -6};
 const Vec3 kLookAt{0, 0, 8};
 
+// A pool of 2 m radius whose surface lies 0.3 m above the flat ground.
+const Vec3 kPool{4, 0.3f, 12};
+constexpr float kPoolRadius = 2;
+
 // Flat ground, a camera looking down the +z axis at it, and (when asked) a
-// zebra standing at `zebraAt`.
-app::GameSetup flatWorld(bool zebra, Vec3 zebraAt) {
+// zebra standing at `zebraAt` and the pool.
+app::GameSetup flatWorld(bool zebra, Vec3 zebraAt, bool pool = false) {
   return [=](engine::Engine& e, const std::filesystem::path&, app::GameStart& start, std::string&) {
     e.registerScene("World", [=](engine::Engine& eng) {
       auto* ground = eng.createObject("Ground");
@@ -42,6 +50,13 @@ app::GameSetup flatWorld(bool zebra, Vec3 zebraAt) {
         auto* cap = z->addComponent<engine::CapsuleCollider>();
         cap->setRadius(0.4f);
         cap->setHeight(1.4f);
+      }
+      if (pool) {
+        auto* water = eng.createObject("Water");
+        water->transform().setPosition(kPool);
+        auto* a = water->addComponent<scenes::Appearance>();
+        a->kind = scenes::Appearance::Kind::Water;
+        a->scale = kPoolRadius;
       }
       auto* cam = eng.createObject("Camera");
       cam->setTag(engine::Camera::kMainCameraTag);
@@ -77,6 +92,14 @@ struct Frame {
       }
     return {hi, lo};
   }
+  // The colour at the world point `p`, which must be on screen.
+  [[nodiscard]] std::array<int, 3> colour(Vec3 p) const {
+    Vec3 ndc = viewProj.transformPoint(p);
+    int x = std::clamp(static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(w)), 0, w - 1);
+    int y = std::clamp(static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(h)), 0, h - 1);
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
 };
 
 class WorldLightTest : public ::testing::Test {
@@ -87,11 +110,12 @@ class WorldLightTest : public ::testing::Test {
   }
   // Renders a few frames of the world at the high preset; `beforeLast` runs
   // after the frame before the one captured.
-  Frame render(bool zebra, std::function<void(engine::Engine&)> beforeLast = {}) {
+  Frame render(bool zebra, std::function<void(engine::Engine&)> beforeLast = {},
+               bool pool = false) {
     app::SessionOptions o;
     o.memoryStore = true;
     app::GameSession::OpenError err;
-    auto session = app::GameSession::open(o, flatWorld(zebra, zebraAt), err);
+    auto session = app::GameSession::open(o, flatWorld(zebra, zebraAt, pool), err);
     EXPECT_TRUE(session) << err.message;
     Frame f;
     if (!session) return f;
@@ -138,6 +162,22 @@ TEST_F(WorldLightTest, ACreatureShadowsTheGroundOnTheFarSideFromTheSun) {
   (void)sunnyHi;
   (void)sunnyBareHi;
   (void)shadowLo;
+}
+
+// The creatures are drawn first, with a winding of their own: the water drawn
+// after them was once culled away whenever one was in view.
+TEST_F(WorldLightTest, APoolShowsBesideACreatureWithMudAtItsEdge) {
+  Frame f = render(true, {}, true);
+  ASSERT_EQ(f.w, 1280);
+  auto water = f.colour(kPool);
+  EXPECT_GT(water[2], water[0] + 10) << "the pool's middle is water, bluer than it is red";
+  // The ground at the pool's edge, just past its light rim, is dark mud; farther
+  // off it is dry grass.
+  auto mud = f.colour(kPool + Vec3{-kPoolRadius * 1.35f, -0.3f, 0});
+  auto grass = f.colour(kPool + Vec3{-kPoolRadius * 2.5f, -0.3f, 0});
+  EXPECT_GT(grass[0], water[0]);
+  EXPECT_LT(mud[0] + 40, grass[0]) << "mud is darker than the grass beyond it";
+  EXPECT_GT(mud[0], mud[2]) << "and brown, not water";
 }
 
 TEST_F(WorldLightTest, AShotDrawsItsTracerFromMuzzleToTargetInItsFrame) {

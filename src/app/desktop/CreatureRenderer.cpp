@@ -508,6 +508,12 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
   const GLint pattern = glGetUniformLocation(program, "uPattern");
   const GLint accent = glGetUniformLocation(program, "uAccent");
   const GLint scale = glGetUniformLocation(program, "uScale");
+  // The figures are wound the other way from the world's meshes: the
+  // caller's culling is put back as it was when they are drawn.
+  const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+  GLint frontFace = GL_CCW, cullFace = GL_BACK;
+  glGetIntegerv(GL_FRONT_FACE, &frontFace);
+  glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
@@ -550,7 +556,9 @@ void CreatureRenderer::drawModels(GLuint program, const Mat4& viewProj, Vec3 eye
     ++lastDrawCalls_;
   }
   glBindVertexArray(0);
-  glDisable(GL_CULL_FACE);
+  glFrontFace(static_cast<GLenum>(frontFace));
+  glCullFace(static_cast<GLenum>(cullFace));
+  if (!culling) glDisable(GL_CULL_FACE);
 }
 
 void CreatureRenderer::draw(const Mat4& viewProj, const LightParams& l) {

@@ -50,6 +50,8 @@ void TerrainRenderer::release(Field& f) {
   f.chunks.clear();
 }
 
+void TerrainRenderer::setPools(std::vector<Pool> pools) { pools_ = std::move(pools); }
+
 void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
   release(f);
   const int cols = hf.columns(), rows = hf.rows();
@@ -71,6 +73,16 @@ void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
       Color col = mix(hexColor(0xB08D45), hexColor(0xC8A95A), rel);
       if (slope > 25) col = mix(col, hexColor(0x8C6B3A), std::min(1.0f, (slope - 25) / 8));
       if (slope > 40) col = mix(col, hexColor(0x8A8275), std::min(1.0f, (slope - 40) / 6));
+      // Dark mud where the ground meets a pool, up to about half a metre
+      // above its surface.
+      const float wx = origin.x + static_cast<float>(c) * sx,
+                  wz = origin.z + static_cast<float>(r) * sz;
+      for (const Pool& p : pools_) {
+        const float ddx = wx - p.x, ddz = wz - p.z;
+        if (ddx * ddx + ddz * ddz > p.radius * p.radius * 1.6f * 1.6f) continue;
+        const float above = origin.y + h - p.surface;
+        col = mix(col, hexColor(0x5C4A32), std::clamp(1.4f - above / 0.4f, 0.0f, 1.0f));
+      }
       float n = 0.96f + 0.08f * hashNoise(c, r);
       colour[static_cast<size_t>(r * cols + c)] = {col.r * n, col.g * n, col.b * n, 1};
     }
@@ -173,9 +185,10 @@ void TerrainRenderer::draw(const Fields& fields, const Frustum& frustum, Vec3 ey
     const Vec3 at = hf->object().transform().position();
     size_t version = hf->heights().size() * 31 + static_cast<size_t>(hf->columns()) +
                      static_cast<size_t>(std::abs(at.x * 7 + at.z * 13));
-    if (f.chunks.empty() || f.version != version) {
+    if (f.chunks.empty() || f.version != version || f.pools != pools_) {
       build(f, *hf);
       f.version = version;
+      f.pools = pools_;
     }
     near_.clear();
     for (Chunk& c : f.chunks) {

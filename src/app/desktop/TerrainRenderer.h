@@ -27,6 +27,11 @@ class TerrainRenderer {
   static constexpr int kLods = 4;
   // The scene's heightfields, found once a frame.
   using Fields = std::vector<engine::HeightfieldCollider*>;
+  // A pool of water: its centre, radius and surface height, in the world.
+  struct Pool {
+    float x, z, radius, surface;
+    bool operator==(const Pool&) const = default;
+  };
 
   TerrainRenderer() = default;
   ~TerrainRenderer();
@@ -36,6 +41,9 @@ class TerrainRenderer {
   // `instanceVbo` is the buffer the mesh program reads its per-instance
   // attributes from; the terrain writes one identity instance into it.
   void init(GLuint instanceVbo) { instanceVbo_ = instanceVbo; }
+  // The pools lying on the ground: the ground at their edges is coloured as
+  // mud. A change of pools colours the ground again.
+  void setPools(std::vector<Pool> pools);
   // Draws the chunks of every heightfield in `frustum` with the bound program,
   // nearest first; chunks nearer than `detailRange` at full detail, then every
   // other, fourth and eighth sample as they get farther. With
@@ -59,6 +67,7 @@ class TerrainRenderer {
   };
   struct Field {
     size_t version = 0;
+    std::vector<Pool> pools;  // those it was coloured with
     std::vector<Chunk> chunks;
     std::vector<engine::Color> colour;  // per sample
   };
@@ -68,6 +77,7 @@ class TerrainRenderer {
   void release(Field& f);
 
   GLuint instanceVbo_ = 0;
+  std::vector<Pool> pools_;
   std::vector<std::pair<float, Chunk*>> near_;  // distance, chunk
   std::unordered_map<uint64_t, Field> fields_;
 };

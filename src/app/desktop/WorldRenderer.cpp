@@ -961,6 +961,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   effects_.update(eng, dt);
   figures_.update(eng, time);
   roads_.clear();
+  pools_.clear();
   std::unordered_set<uint64_t> drawn;
   // Where a body is drawn: between its last two physics states, so motion is
   // smooth at any frame rate.
@@ -990,6 +991,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
         break;
       case scenes::Appearance::Kind::Water: {
         float r = std::max(1.0f, a->scale);
+        pools_.push_back({at.x, at.z, r, at.y});
         target_ = &unlit_;
         add(kDisc, Mat4::trs(at + Vec3{0, 0.03f, 0}, Quat::identity(), {r * 2.25f, 1, r * 2.25f}),
             shade(hexColor(0x7FA9B0), 0.95f));
@@ -1183,6 +1185,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
   unshadowed_.clear();
   endPart(kPartOpaque);
   if (!skipping(kPartTerrain)) {
+    terrain_->setPools(pools_);
     if (shadowed) useProgram(kLit);
     terrain_->draw(fields_, frustum, eye, preset_.terrainDetailRange, stats_,
                    shadowed ? &lightFrustum : nullptr, true);

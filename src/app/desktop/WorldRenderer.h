@@ -17,6 +17,7 @@
 #include "app/desktop/CreatureRenderer.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Looks.h"
+#include "app/desktop/TerrainRenderer.h"
 #include "app/look/FightEffects.h"
 #include "app/look/FrameStats.h"
 #include "app/look/Quality.h"
@@ -31,7 +32,6 @@ namespace savanna::desktop {
 
 class EffectsRenderer;
 class SkyRenderer;
-class TerrainRenderer;
 
 class WorldRenderer {
  public:
@@ -171,6 +171,7 @@ class WorldRenderer {
   std::unordered_map<uint64_t, Motion> motion_;
   std::unique_ptr<TerrainRenderer> terrain_;
   std::vector<engine::HeightfieldCollider*> fields_;  // this frame's
+  std::vector<TerrainRenderer::Pool> pools_;          // this frame's
   std::unique_ptr<SkyRenderer> sky_;
   std::unique_ptr<EffectsRenderer> fx_;
   look::FightEffects effects_;
