@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "app/GameSession.h"
 #include "app/desktop/DesktopHost.h"
@@ -108,7 +109,7 @@ class WorldLightTest : public ::testing::Test {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
-  // Renders a few frames of the world at the high preset; `beforeLast` runs
+  // Renders a few frames of the world at `quality`; `beforeLast` runs
   // after the frame before the one captured.
   Frame render(bool zebra, std::function<void(engine::Engine&)> beforeLast = {},
                bool pool = false) {
@@ -123,7 +124,7 @@ class WorldLightTest : public ::testing::Test {
     d.screenshot = std::filesystem::path();
     d.frames = 4;
     d.mute = true;
-    d.quality = "high";
+    d.quality = quality;
     d.capture = &f.rgba;
     d.captureWidth = &f.w;
     d.captureHeight = &f.h;
@@ -139,6 +140,7 @@ class WorldLightTest : public ::testing::Test {
     return f;
   }
   Vec3 zebraAt{0, 0, 8};
+  std::string quality = "high";
   engine::Log::Capture quiet;
 };
 
@@ -166,6 +168,19 @@ TEST_F(WorldLightTest, ACreatureShadowsTheGroundOnTheFarSideFromTheSun) {
 
 // The creatures are drawn first, with a winding of their own: the water drawn
 // after them was once culled away whenever one was in view.
+TEST_F(WorldLightTest, TheLowPresetDrawsABlobShadowUnderACreature) {
+  quality = "low";
+  Frame with = render(true), without = render(false);
+  // The ground under it, where the body seen from the camera does not cover it.
+  const Vec3 beside = zebraAt + Vec3{0.3f, 0, 0.25f};
+  auto [blobHi, blobLo] = with.around(beside, 1);
+  auto [bareHi, bareLo] = without.around(beside, 1);
+  ASSERT_GE(blobHi, 0);
+  EXPECT_LT(blobHi + 12, bareLo) << "a dark blob on the ground under it";
+  (void)blobLo;
+  (void)bareHi;
+}
+
 TEST_F(WorldLightTest, APoolShowsBesideACreatureWithMudAtItsEdge) {
   Frame f = render(true, {}, true);
   ASSERT_EQ(f.w, 1280);
