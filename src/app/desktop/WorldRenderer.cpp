@@ -147,7 +147,7 @@ void main() {
   float f = 1.0 - max(v.y, 0.0);
   f *= f;
   float lit = sunlight();
-  c = mix(c * (0.55 + 0.45 * lit), vec3(0.80, 0.82, 0.80), 0.12 + 0.55 * f);
+  c = mix(c * (0.55 + 0.45 * lit), vec3(0.80, 0.82, 0.80), 0.10 + 0.38 * f);
   float spec = max(dot(reflect(-uSunDir, n), v), 0.0);
   spec *= spec;
   spec *= spec;
