@@ -36,8 +36,11 @@ const Vec3 kLookAt{0, 0, 8};
 const Vec3 kPool{4, 0.3f, 12};
 constexpr float kPoolRadius = 2;
 
+// An acacia about 4 m tall.
+const Vec3 kTree{-6, 0, 20};
+
 // Flat ground, a camera looking down the +z axis at it, and (when asked) a
-// zebra standing at `zebraAt` and the pool.
+// zebra standing at `zebraAt`, the pool and the tree.
 app::GameSetup flatWorld(bool zebra, Vec3 zebraAt, bool pool = false) {
   return [=](engine::Engine& e, const std::filesystem::path&, app::GameStart& start, std::string&) {
     e.registerScene("World", [=](engine::Engine& eng) {
@@ -58,6 +61,11 @@ app::GameSetup flatWorld(bool zebra, Vec3 zebraAt, bool pool = false) {
         auto* a = water->addComponent<scenes::Appearance>();
         a->kind = scenes::Appearance::Kind::Water;
         a->scale = kPoolRadius;
+        auto* tree = eng.createObject("Tree");
+        tree->transform().setPosition(kTree);
+        auto* t = tree->addComponent<scenes::Appearance>();
+        t->kind = scenes::Appearance::Kind::Tree;
+        t->scale = 4;
       }
       auto* cam = eng.createObject("Camera");
       cam->setTag(engine::Camera::kMainCameraTag);
@@ -168,17 +176,21 @@ TEST_F(WorldLightTest, ACreatureShadowsTheGroundOnTheFarSideFromTheSun) {
 
 // The creatures are drawn first, with a winding of their own: the water drawn
 // after them was once culled away whenever one was in view.
-TEST_F(WorldLightTest, TheLowPresetDrawsABlobShadowUnderACreature) {
+TEST_F(WorldLightTest, TheLowPresetDrawsBlobShadowsUnderACreatureAndATree) {
   quality = "low";
-  Frame with = render(true), without = render(false);
-  // The ground under it, where the body seen from the camera does not cover it.
-  const Vec3 beside = zebraAt + Vec3{0.3f, 0, 0.25f};
-  auto [blobHi, blobLo] = with.around(beside, 1);
-  auto [bareHi, bareLo] = without.around(beside, 1);
-  ASSERT_GE(blobHi, 0);
-  EXPECT_LT(blobHi + 12, bareLo) << "a dark blob on the ground under it";
-  (void)blobLo;
-  (void)bareHi;
+  Frame with = render(true, {}, true), without = render(false);
+  // The ground under the creature, where its body seen from the camera does
+  // not cover it; and where the sun casts the tree's crown, about 3 m up.
+  const Vec3 sun = WorldRenderer::sunDirection();
+  const Vec3 underCrown = kTree - Vec3{sun.x, 0, sun.z} * (4 * 0.72f / sun.y);
+  for (Vec3 p : {zebraAt + Vec3{0.3f, 0, 0.25f}, underCrown}) {
+    auto [blobHi, blobLo] = with.around(p, 1);
+    auto [bareHi, bareLo] = without.around(p, 1);
+    ASSERT_GE(blobHi, 0);
+    EXPECT_LT(blobHi + 12, bareLo) << "a dark blob on the ground at " << p.x << ", " << p.z;
+    (void)blobLo;
+    (void)bareHi;
+  }
 }
 
 TEST_F(WorldLightTest, APoolShowsBesideACreatureWithMudAtItsEdge) {

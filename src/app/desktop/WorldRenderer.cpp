@@ -687,6 +687,16 @@ void WorldRenderer::addClouds(Vec3 eye) {
   target_ = &props_;
 }
 
+void WorldRenderer::blobUnder(Vec3 base, float height, float radius) {
+  if (preset_.shadowMapSize > 0) return;
+  // Where the sun's ray through the middle of the mass meets the ground.
+  const Vec3 at = base - Vec3{kSunDir.x, 0, kSunDir.z} * (height / kSunDir.y);
+  const float y = TerrainRenderer::heightAt(fields_, at.x, at.z, base.y);
+  blobs_.of[kDisc].push_back(
+      {Mat4::trs({at.x, y + 0.04f, at.z}, Quat::identity(), {radius * 2, 1, radius * 2}),
+       {0, 0, 0, 0.35f}});
+}
+
 void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, Vec3 size) {
   Quat yaw = Quat::angleAxis(static_cast<float>(o.id() % 360), Vec3::up());
   float s = 0.85f + 0.3f * hashNoise(static_cast<int>(o.id()), 7);
@@ -724,6 +734,7 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
         add(kClump, Mat4::trs(crown, yaw, {w, h * 0.2f, w}), hexColor(0x6E8B3D, opacity));
         add(kClump, Mat4::trs(crown + Vec3{0, h * 0.11f, 0}, yaw, {w * 0.6f, h * 0.16f, w * 0.6f}),
             hexColor(0x58702F, opacity));
+        blobUnder(base, h * 0.72f, w * 0.45f);
         break;
       }
       for (int i = 0; i < 5; ++i) {
@@ -738,9 +749,11 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
         add(kClump, Mat4::trs(at, yaw, {w * 0.42f, h * 0.14f, w * 0.42f}),
             hexColor(0x58702F, opacity));
       }
+      blobUnder(base, h * 0.72f, w * 0.45f);
       break;
     }
     case PropKind::Rock:
+      if (!far) blobUnder(base, size.y * 0.4f, std::max(size.x, size.z) * 0.6f);
       // Far off, rocks and bushes take the clump's fewer, bumpier faces.
       add(far ? kClump : kSphere,
           Mat4::trs(base + Vec3{0, size.y * 0.35f, 0}, yaw,
@@ -748,6 +761,7 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
           hexColor(0x8A8275));
       break;
     case PropKind::Bush:
+      if (!far) blobUnder(base, size.y * 0.45f, std::max(size.x, size.z) * 0.6f);
       add(far ? kClump : kSphere, Mat4::trs(base + Vec3{0, size.y * 0.4f, 0}, yaw, size * 1.1f),
           hexColor(0x7A8F45));
       break;

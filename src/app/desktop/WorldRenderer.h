@@ -134,6 +134,9 @@ class WorldRenderer {
   void makeMesh(Mesh& mesh, const std::vector<float>& corners,
                 const std::vector<uint32_t>& triangles, bool faceColours);
   void add(Prim p, const Mat4& model, engine::Color c);
+  // At the lowest quality, which has no shadow map: a dark blob on the ground
+  // where the sun casts the shadow of a mass `height` up and `radius` wide.
+  void blobUnder(engine::Vec3 base, float height, float radius);
   void addProp(engine::Object& o, PropKind kind, const engine::Vec3& base, engine::Vec3 size);
   void addGrass(engine::Vec3 eye, engine::Vec3 forward);
   void addClouds(engine::Vec3 eye);
