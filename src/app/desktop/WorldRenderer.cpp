@@ -687,6 +687,46 @@ void WorldRenderer::addClouds(Vec3 eye) {
   target_ = &props_;
 }
 
+void WorldRenderer::addJeepBody(const Mat4& m) {
+  const Color olive = hexColor(0x6B7F3A), trim = hexColor(0x58702F), black = hexColor(0x2D2A26);
+  auto box = [&](Vec3 at, Vec3 size, Color c, float pitch = 0) {
+    add(kBox, m * Mat4::trs(at, Quat::angleAxis(pitch, Vec3::right()), size), c);
+  };
+  // An open-topped tub, a bonnet a little lower at the front, wings over the wheels.
+  box({0, 0.78f, -0.25f}, {1.7f, 0.6f, 2.9f}, olive);
+  box({0, 0.86f, 1.28f}, {1.56f, 0.46f, 1.16f}, olive, 3);
+  for (float x : {-0.92f, 0.92f})
+    for (float z : {-1.2f, 1.2f}) box({x, 0.86f, z}, {0.34f, 0.08f, 1.0f}, trim);
+  // A dark grille with two round lamps, bumpers front and back, red lamps behind.
+  box({0, 0.82f, 1.87f}, {1.2f, 0.36f, 0.04f}, black);
+  for (float x : {-0.52f, 0.52f}) {
+    add(kCylinder,
+        m * Mat4::trs({x, 0.86f, 1.86f}, Quat::angleAxis(90, Vec3::right()), {0.2f, 0.05f, 0.2f}),
+        hexColor(0xEDE3CF));
+    box({x * 1.4f, 0.86f, -1.71f}, {0.14f, 0.12f, 0.03f}, hexColor(0xC8392B));
+  }
+  box({0, 0.45f, 1.95f}, {1.9f, 0.14f, 0.16f}, black);
+  box({0, 0.45f, -1.75f}, {1.9f, 0.14f, 0.16f}, black);
+  // The windscreen leaning back in its frame, two seats, and a roll bar.
+  box({0, 1.33f, 0.62f}, {1.56f, 0.5f, 0.06f}, trim, -14);
+  box({0, 1.34f, 0.6f}, {1.36f, 0.38f, 0.07f}, hexColor(0x9CB8C8), -14);
+  for (float x : {-0.4f, 0.4f}) {
+    box({x, 1.12f, -0.1f}, {0.52f, 0.14f, 0.5f}, hexColor(0x3E3A2E));
+    box({x, 1.4f, -0.36f}, {0.52f, 0.5f, 0.12f}, hexColor(0x3E3A2E), -8);
+  }
+  for (float x : {-0.78f, 0.78f})
+    add(kCylinder, m * Mat4::trs({x, 1.05f, -0.85f}, Quat::identity(), {0.08f, 0.8f, 0.08f}),
+        black);
+  add(kCylinder,
+      m * Mat4::trs({0.82f, 1.85f, -0.85f}, Quat::angleAxis(90, Vec3::forward()),
+                    {0.08f, 1.64f, 0.08f}),
+      black);
+  // The spare wheel on the tailgate.
+  add(kCylinder,
+      m * Mat4::trs({0, 1.05f, -1.72f}, Quat::angleAxis(-90, Vec3::right()), {0.72f, 0.24f, 0.72f}),
+      black);
+}
+
 void WorldRenderer::blobUnder(Vec3 base, float height, float radius) {
   if (preset_.shadowMapSize > 0) return;
   // Where the sun's ray through the middle of the mass meets the ground.
@@ -1024,10 +1064,7 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
       case scenes::Appearance::Kind::Vehicle: {
         Quat r = engine::Rigidbody::renderedRotation(o);
         Mat4 m = Mat4::trs(at, r, {1, 1, 1});
-        add(kBox, m * Mat4::trs({0, 0.7f, 0}, Quat::identity(), {1.8f, 0.8f, 3.8f}),
-            hexColor(0x6B7F3A));
-        add(kBox, m * Mat4::trs({0, 1.35f, -0.3f}, Quat::identity(), {1.6f, 0.6f, 1.8f}),
-            hexColor(0x58702F));
+        addJeepBody(m);
         Motion& vm = motion_[o.id()];
         const Vec3 ahead = r * Vec3::forward();
         const float yaw = std::atan2(ahead.x, ahead.z) * engine::kRad2Deg;
@@ -1050,9 +1087,16 @@ void WorldRenderer::draw(engine::Engine& eng, int width, int height, double time
           const Mat4 hub =
               m * Mat4::trs({w % 2 ? 0.95f : -0.95f, 0.4f, front ? 1.2f : -1.2f},
                             Quat::angleAxis(front ? vm.steer : 0.0f, Vec3::up()), {1, 1, 1});
+          // The tyre, centred on its hub, and a pale hub cap on its outer face.
+          const float out = w % 2 ? 1.0f : -1.0f;
           add(kCylinder,
-              hub * Mat4::trs({}, Quat::angleAxis(90, Vec3::forward()), {0.8f, 0.3f, 0.8f}),
+              hub * Mat4::trs({0.15f, 0, 0}, Quat::angleAxis(90, Vec3::forward()),
+                              {0.8f, 0.3f, 0.8f}),
               hexColor(0x2D2A26));
+          add(kCylinder,
+              hub * Mat4::trs({out * 0.17f, 0, 0}, Quat::angleAxis(out * -90, Vec3::forward()),
+                              {0.36f, 0.03f, 0.36f}),
+              hexColor(0x8A8275));
           // A bar across the hub shows the wheel turning.
           add(kBox,
               hub * Mat4::trs({w % 2 ? 0.16f : -0.16f, 0, 0}, Quat::angleAxis(spin, Vec3::right()),

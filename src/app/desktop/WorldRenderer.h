@@ -134,6 +134,9 @@ class WorldRenderer {
   void makeMesh(Mesh& mesh, const std::vector<float>& corners,
                 const std::vector<uint32_t>& triangles, bool faceColours);
   void add(Prim p, const Mat4& model, engine::Color c);
+  // The safari jeep's body, seats and trim around the model matrix `m`
+  // (its wheels turn and are drawn apart).
+  void addJeepBody(const Mat4& m);
   // At the lowest quality, which has no shadow map: a dark blob on the ground
   // where the sun casts the shadow of a mass `height` up and `radius` wide.
   void blobUnder(engine::Vec3 base, float height, float radius);
