@@ -91,6 +91,7 @@ void FigureStudio::draw(const Shot& shot, int x, int y, int w, int h) {
   // The blends settle over two seconds; the moment of the act is `time`.
   for (int i = 0; i < steps; ++i)
     look::advance(anim, model.spec, model.skeleton, drive, 2.0f / steps);
+  if (shot.cycle >= 0) anim.phase = shot.cycle - std::floor(shot.cycle);
   if (shot.act == Act::Attack) {
     drive.sinceAttack = shot.time;
     drive.attack = shot.attack;
@@ -240,7 +241,7 @@ std::vector<std::pair<std::string, content::Look>> galleryKinds(const std::strin
 
 bool renderGallery(const std::string& contentDir, const std::string& out,
                    std::vector<std::string>& order, std::string& error,
-                   const std::vector<std::string>& only, bool poses) {
+                   const std::vector<std::string>& only, Sheet sheet) {
   auto kinds = galleryKinds(contentDir, error);
   if (kinds.empty()) return false;
   if (!only.empty())
@@ -250,7 +251,26 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
     });
   // Each kind in three cells: close up walking, trotting or running, and its
   // side silhouette as small as it shows 25 metres away.
-  if (poses) {
+  if (sheet == Sheet::Strides) {
+    // Six moments a sixth of a cycle apart: a walk, then a run.
+    const int w = 170, h = 130, n = 12;
+    FigureStudio studio;
+    if (!studio.open(w * n, h * static_cast<int>(kinds.size()), error)) return false;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      const auto& [name, look] = kinds[i];
+      order.push_back(name);
+      for (int k = 0; k < n; ++k) {
+        const bool run = k >= n / 2;
+        FigureStudio::Shot shot{name.substr(0, name.find(' ')), look};
+        shot.speed = run ? (look.upright ? 3.5f : 5.0f) : 1.2f;
+        shot.cycle = static_cast<float>(k % (n / 2)) / static_cast<float>(n / 2);
+        shot.viewPitch = 6;
+        studio.draw(shot, k * w, static_cast<int>(i) * h, w, h);
+      }
+    }
+    return writePng(out, w * n, h * static_cast<int>(kinds.size()), studio.pixels(), error);
+  }
+  if (sheet == Sheet::Poses) {
     using Act = FigureStudio::Shot::Act;
     struct Pose {
       Act act;

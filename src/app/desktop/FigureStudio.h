@@ -36,6 +36,9 @@ class FigureStudio {
     bool dead = false;          // fallen, `time` seconds after its death
     enum class Act { None, Graze, Alert, Attack, Flinch } act = Act::None;
     int attack = 0;  // which attack, with Act::Attack (`time` seconds into it)
+    // Where in its leg cycle (0..1) a moving figure is shown; below 0, where
+    // two seconds of walking left it.
+    float cycle = -1;
   };
   // Clears the cell at (x, y) of `w` × `h` pixels (y from the top) and draws
   // the shot into it, the figure filling it.
@@ -59,18 +62,21 @@ class FigureStudio {
   std::unique_ptr<CreatureRenderer> creatures_;
 };
 
-// Every creature kind and player character of the content in `contentDir`,
-// close up and walking, into one contact sheet at `out` (PNG). The kinds'
-// order, left to right and top to bottom, goes to `order`. With `only`, just
-// the kinds it names; with `poses`, each kind grazing, alert, in each attack,
-// flinching and fallen instead.
 // The kinds of the content in `contentDir` (creatures, then the player
 // characters), each with its look.
 [[nodiscard]] std::vector<std::pair<std::string, content::Look>> galleryKinds(
     const std::string& contentDir, std::string& error);
 
+// What a contact sheet shows of each kind: walking and running close up with
+// its small side silhouette; grazing, alert, in each attack, flinching and
+// fallen; or six moments of one walking and one running stride.
+enum class Sheet { Gaits, Poses, Strides };
+
+// Every creature kind and player character of the content in `contentDir`
+// into one contact sheet at `out` (PNG). The kinds' order, left to right and
+// top to bottom, goes to `order`. With `only`, just the kinds it names.
 bool renderGallery(const std::string& contentDir, const std::string& out,
                    std::vector<std::string>& order, std::string& error,
-                   const std::vector<std::string>& only = {}, bool poses = false);
+                   const std::vector<std::string>& only = {}, Sheet sheet = Sheet::Gaits);
 
 }  // namespace savanna::desktop

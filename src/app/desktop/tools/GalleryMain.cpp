@@ -12,13 +12,15 @@ int main(int argc, char** argv) {
   std::string out = "gallery.png";
   std::string content = SAVANNA_SOURCE_CONTENT_DIR;
   std::vector<std::string> only;
-  bool poses = false;
+  auto sheet = savanna::desktop::Sheet::Gaits;
   int crowd = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const bool value = i + 1 < argc;
     if (arg == "--poses") {
-      poses = true;
+      sheet = savanna::desktop::Sheet::Poses;
+    } else if (arg == "--strides") {
+      sheet = savanna::desktop::Sheet::Strides;
     } else if (arg == "--crowd" && value) {
       crowd = std::atoi(argv[++i]);
     } else if (arg == "--out" && value) {
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: savanna-gallery [--out FILE.png] [--content DIR] [--only kind,kind] "
-                   "[--poses] [--crowd N]\n");
+                   "[--poses | --strides] [--crowd N]\n");
       return 2;
     }
   }
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     std::printf("%d figures at 1280x720: %.2f ms a frame\n", crowd, ms);
     return 0;
   }
-  if (!savanna::desktop::renderGallery(content, out, order, error, only, poses)) {
+  if (!savanna::desktop::renderGallery(content, out, order, error, only, sheet)) {
     std::fprintf(stderr, "savanna-gallery: %s\n", error.c_str());
     return 1;
   }
