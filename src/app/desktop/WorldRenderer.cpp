@@ -118,7 +118,11 @@ float sunlight() {
 #else
   vec3 s = vec3(vShadow.xy, min(vShadow.z - 0.0012, 1.0));
 #if SHADOW_TAPS == 1
-  return texture(uShadowMap, s);
+  // One filtered tap, moved up to a texel by a fixed pattern over the screen,
+  // so the edge of a shadow dithers across a texel instead of stepping.
+  vec2 j = fract(vec2(52.9829189, 41.3177357) *
+                 fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) - 0.5;
+  return texture(uShadowMap, vec3(s.xy + j * uShadowTexel * 1.5, s.z));
 #else
   // Four bilinear compares a texel apart: a soft edge about three texels wide.
   vec2 o = uShadowTexel * 0.75;
