@@ -249,27 +249,28 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
       return std::find(only.begin(), only.end(), k.first.substr(0, k.first.find(' '))) ==
              only.end();
     });
-  // Each kind in three cells: close up walking, trotting or running, and its
-  // side silhouette as small as it shows 25 metres away.
-  if (sheet == Sheet::Strides) {
-    // Six moments a sixth of a cycle apart: a walk, then a run.
-    const int w = 170, h = 130, n = 12;
+  // A row of `n` cells of `w` × `h` for each kind, the shot `shotAt` gives for
+  // each cell.
+  auto rowPerKind = [&](int w, int h, int n, auto shotAt) {
     FigureStudio studio;
     if (!studio.open(w * n, h * static_cast<int>(kinds.size()), error)) return false;
     for (size_t i = 0; i < kinds.size(); ++i) {
       const auto& [name, look] = kinds[i];
       order.push_back(name);
+      FigureStudio::Shot shot{name.substr(0, name.find(' ')), look};
       for (int k = 0; k < n; ++k) {
-        const bool run = k >= n / 2;
-        FigureStudio::Shot shot{name.substr(0, name.find(' ')), look};
-        shot.speed = run ? (look.upright ? 3.5f : 5.0f) : 1.2f;
-        shot.cycle = static_cast<float>(k % (n / 2)) / static_cast<float>(n / 2);
-        shot.viewPitch = 6;
+        shotAt(shot, k);
         studio.draw(shot, k * w, static_cast<int>(i) * h, w, h);
       }
     }
     return writePng(out, w * n, h * static_cast<int>(kinds.size()), studio.pixels(), error);
-  }
+  };
+  if (sheet == Sheet::Strides)  // six moments a sixth of a cycle apart: a walk, then a run
+    return rowPerKind(170, 130, 12, [](FigureStudio::Shot& shot, int k) {
+      shot.speed = k >= 6 ? (shot.look.upright ? 3.5f : 5.0f) : 1.2f;
+      shot.cycle = static_cast<float>(k % 6) / 6.0f;
+      shot.viewPitch = 6;
+    });
   if (sheet == Sheet::Poses) {
     using Act = FigureStudio::Shot::Act;
     struct Pose {
@@ -278,32 +279,21 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
       float time;
       bool dead;
     };
-    const Pose row[] = {{Act::Graze, 0, 0, false},     {Act::Alert, 0, 0, false},
-                        {Act::Attack, 0, 0.3f, false}, {Act::Attack, 1, 0.3f, false},
-                        {Act::Attack, 0, 0.5f, false}, {Act::Flinch, 0, 0.15f, false},
-                        {Act::None, 0, 0.4f, true},    {Act::None, 0, 3, true}};
-    const int w = 220, h = 170, n = static_cast<int>(std::size(row));
-    FigureStudio studio;
-    if (!studio.open(w * n, h * static_cast<int>(kinds.size()), error)) return false;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-      const auto& [name, look] = kinds[i];
-      order.push_back(name);
-      for (int k = 0; k < n; ++k) {
-        FigureStudio::Shot shot{name.substr(0, name.find(' ')),
-                                look,
-                                0,
-                                row[k].time,
-                                110,
-                                10,
-                                false,
-                                row[k].dead,
-                                row[k].act,
-                                row[k].attack};
-        studio.draw(shot, k * w, static_cast<int>(i) * h, w, h);
-      }
-    }
-    return writePng(out, w * n, h * static_cast<int>(kinds.size()), studio.pixels(), error);
+    static constexpr Pose kRow[] = {{Act::Graze, 0, 0, false},     {Act::Alert, 0, 0, false},
+                                    {Act::Attack, 0, 0.3f, false}, {Act::Attack, 1, 0.3f, false},
+                                    {Act::Attack, 0, 0.5f, false}, {Act::Flinch, 0, 0.15f, false},
+                                    {Act::None, 0, 0.4f, true},    {Act::None, 0, 3, true}};
+    return rowPerKind(220, 170, static_cast<int>(std::size(kRow)), [](FigureStudio::Shot& shot, int k) {
+      shot.time = kRow[k].time;
+      shot.viewYaw = 110;
+      shot.viewPitch = 10;
+      shot.dead = kRow[k].dead;
+      shot.act = kRow[k].act;
+      shot.attack = kRow[k].attack;
+    });
   }
+  // Each kind in three cells: close up walking, trotting or running, and its
+  // side silhouette as small as it shows 25 metres away.
   const int cellW = 300, cellH = 220, far = 90;
   const int columns = static_cast<int>(std::min<size_t>(3, std::max<size_t>(1, kinds.size())));
   const int rowH = cellH, colW = cellW * 2 + far;
