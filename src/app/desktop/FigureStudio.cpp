@@ -283,14 +283,15 @@ bool renderGallery(const std::string& contentDir, const std::string& out,
                                     {Act::Attack, 0, 0.3f, false}, {Act::Attack, 1, 0.3f, false},
                                     {Act::Attack, 0, 0.5f, false}, {Act::Flinch, 0, 0.15f, false},
                                     {Act::None, 0, 0.4f, true},    {Act::None, 0, 3, true}};
-    return rowPerKind(220, 170, static_cast<int>(std::size(kRow)), [](FigureStudio::Shot& shot, int k) {
-      shot.time = kRow[k].time;
-      shot.viewYaw = 110;
-      shot.viewPitch = 10;
-      shot.dead = kRow[k].dead;
-      shot.act = kRow[k].act;
-      shot.attack = kRow[k].attack;
-    });
+    return rowPerKind(220, 170, static_cast<int>(std::size(kRow)),
+                      [](FigureStudio::Shot& shot, int k) {
+                        shot.time = kRow[k].time;
+                        shot.viewYaw = 110;
+                        shot.viewPitch = 10;
+                        shot.dead = kRow[k].dead;
+                        shot.act = kRow[k].act;
+                        shot.attack = kRow[k].attack;
+                      });
   }
   // Each kind in three cells: close up walking, trotting or running, and its
   // side silhouette as small as it shows 25 metres away.

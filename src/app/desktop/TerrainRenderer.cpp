@@ -50,7 +50,9 @@ void TerrainRenderer::release(Field& f) {
   f.chunks.clear();
 }
 
-void TerrainRenderer::setPools(std::vector<Pool> pools) { pools_ = std::move(pools); }
+void TerrainRenderer::setPools(std::vector<Pool> pools) {
+  pools_ = std::move(pools);
+}
 
 void TerrainRenderer::build(Field& f, const engine::HeightfieldCollider& hf) {
   release(f);
