@@ -4,13 +4,18 @@
 // in the frame they happen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "app/GameContent.h"
 #include "app/GameSession.h"
 #include "app/desktop/DesktopHost.h"
 #include "app/desktop/Gl.h"
@@ -205,6 +210,54 @@ TEST_F(WorldLightTest, APoolShowsBesideACreatureWithMudAtItsEdge) {
   EXPECT_GT(grass[0], water[0]);
   EXPECT_LT(mud[0] + 40, grass[0]) << "mud is darker than the grass beyond it";
   EXPECT_GT(mud[0], mud[2]) << "and brown, not water";
+}
+
+// The first level as the game builds it: walked toward its pond and turned to
+// face it, the character in view, water shows below the horizon.
+TEST_F(WorldLightTest, TheFirstLevelsPondShowsBesideThePlayersCharacter) {
+  app::SessionOptions o;
+  o.memoryStore = true;
+  o.contentDir = std::filesystem::path(SAVANNA_SOURCE_DIR) / "content";
+  app::GameSession::OpenError err;
+  auto session = app::GameSession::open(o, app::shippedGame(), err);
+  ASSERT_TRUE(session) << err.message;
+  const auto script = std::filesystem::temp_directory_path() /
+                      ("savanna-pond-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(script) << "wait-for ConsentCanvas/ConsentPanel/AcceptButton\n"
+                           "tap-action StarterScriptConsent.AcceptBtnClicked()\n"
+                           "wait-for scene MainMenuUI\n"
+                           "tap-action MainUIController.SelectAndLoadBasicMission()\n"
+                           "tap-action MainUIController.OpenMenu(\"StartGame\")\n"
+                           "wait-for scene GamePlay-Light\n"
+                           "wait 3\n"
+                           "axis Horizontal -1\n"
+                           "wait 4\n"
+                           "axis Horizontal 0\n"
+                           "drag -300 0\n"
+                           "wait 1.5\n";
+  Frame f;
+  DesktopOptions d;
+  d.screenshot = std::filesystem::path();
+  d.driveScript = script;
+  d.frames = 2;
+  d.mute = true;
+  d.quality = "high";
+  d.capture = &f.rgba;
+  d.captureWidth = &f.w;
+  d.captureHeight = &f.h;
+  std::ostringstream out;
+  EXPECT_EQ(runDesktop(*session, d, out), DesktopResult::Ok) << out.str();
+  std::filesystem::remove(script);
+  ASSERT_EQ(f.w, 1280);
+  // Between the horizon and the HUD's lower panels, left of the minimap.
+  int watery = 0;
+  for (int y = f.h * 52 / 100; y < f.h * 75 / 100; ++y)
+    for (int x = 0; x < f.w * 85 / 100; ++x) {
+      const size_t i =
+          (static_cast<size_t>(y) * static_cast<size_t>(f.w) + static_cast<size_t>(x)) * 4;
+      if (f.rgba[i + 2] > f.rgba[i] + 20) ++watery;
+    }
+  EXPECT_GT(watery, 5000) << "pixels of water in view";
 }
 
 TEST_F(WorldLightTest, AShotDrawsItsTracerFromMuzzleToTargetInItsFrame) {
