@@ -772,13 +772,13 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
       auto* view = o.getComponent<engine::ViewOccluder>();
       const float opacity = view ? view->opacity : 1.0f;
       const float w = h * 1.1f;
+      blobUnder(base, h * 0.72f, w * 0.45f);
       // Far off, where a clump is a few pixels across, one wide layer and one
       // narrower on top make the same flat crown from a quarter of the faces.
       if (far) {
         add(kClump, Mat4::trs(crown, yaw, {w, h * 0.2f, w}), hexColor(0x6E8B3D, opacity));
         add(kClump, Mat4::trs(crown + Vec3{0, h * 0.11f, 0}, yaw, {w * 0.6f, h * 0.16f, w * 0.6f}),
             hexColor(0x58702F, opacity));
-        blobUnder(base, h * 0.72f, w * 0.45f);
         break;
       }
       for (int i = 0; i < 5; ++i) {
@@ -793,7 +793,6 @@ void WorldRenderer::addProp(engine::Object& o, PropKind kind, const Vec3& base, 
         add(kClump, Mat4::trs(at, yaw, {w * 0.42f, h * 0.14f, w * 0.42f}),
             hexColor(0x58702F, opacity));
       }
-      blobUnder(base, h * 0.72f, w * 0.45f);
       break;
     }
     case PropKind::Rock:
